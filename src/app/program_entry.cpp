@@ -1,0 +1,8 @@
+#include "app/program_entry.h"
+
+#include <QApplication>
+
+int programEntry(const QString &)
+{
+    return QApplication::exec();
+}

@@ -1,0 +1,24 @@
+#include "kit/text.h"
+
+#include "platform/cp936.h"
+
+namespace kit {
+
+QString toQString(std::string_view cp936Bytes)
+{
+    std::u16string u = cp936::toUtf16(cp936Bytes);
+    return QString(reinterpret_cast<const QChar *>(u.data()), static_cast<qsizetype>(u.size()));
+}
+
+std::string fromQString(const QString &text)
+{
+    return cp936::fromUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
+}
+
+std::string gbk(std::string_view utf8)
+{
+    return cp936::fromUtf8(utf8);
+}
+
+} // namespace kit

@@ -1,0 +1,17 @@
+// The kit's one crossing between the program's code page 936 byte strings and Qt's QString.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+QString toQString(std::string_view cp936Bytes);
+std::string fromQString(const QString &text);
+
+// A UTF-8 source literal as code page 936 bytes.
+std::string gbk(std::string_view utf8);
+
+} // namespace kit
