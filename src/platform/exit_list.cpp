@@ -10,7 +10,10 @@ std::vector<void (*)()> &exitList()
 }
 } // namespace
 
-void registerExitRoutine(void (*routine)()) { exitList().push_back(routine); }
+void registerExitRoutine(void (*routine)())
+{
+    exitList().push_back(routine);
+}
 
 void runExitRoutines()
 {
@@ -20,4 +23,7 @@ void runExitRoutines()
         routine();
 }
 
-void discardExitRoutines() { exitList().clear(); }
+void discardExitRoutines()
+{
+    exitList().clear();
+}
