@@ -1,5 +1,7 @@
 #include "platform/system.h"
 
+#include "platform/cp936.h"
+
 #include <time.h>
 #include <unistd.h>
 
@@ -41,5 +43,5 @@ std::string programFolder()
     if (slash == 0)
         return "/";
     path.resize(slash);
-    return path;
+    return cp936::fromUtf8(path);
 }
