@@ -1,8 +1,37 @@
 #include "app/program_entry.h"
 
-#include <QApplication>
+#include "app/main_window.h"
+#include "generator/result_numbers.h"
+#include "kit/fatal_box.h"
+#include "kit/text.h"
+#include "platform/exit_list.h"
+#include "platform/fatal.h"
 
-int programEntry(const QString &)
+#include <QApplication>
+#include <QFont>
+
+namespace {
+
+void initRuntime()
 {
-    return QApplication::exec();
+    kit::installFatalReporter();
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
+
+} // namespace
+
+int programEntry(const QString &windowDescription)
+{
+    initRuntime();
+    createResultNumbers();
+    registerExitRoutine(releaseResultNumbers);
+    std::unique_ptr<MainWindow> window = MainWindow::load(windowDescription);
+    if (!window)
+        fatalError(kit::gbk("载入启动窗口失败"));
+    window->show();
+    QApplication::exec();
+    return 0;
 }

@@ -1,0 +1,63 @@
+#include "storage/settings_file.h"
+
+#include "platform/cp936.h"
+#include "platform/private_profile.h"
+#include "platform/system.h"
+
+namespace {
+
+struct Entry {
+    const char *key;
+    const char *defaultValue;
+};
+
+Entry entryOf(Setting setting)
+{
+    switch (setting) {
+    case Setting::CustomMode:
+        return {"自定义模式", "真"};
+    case Setting::Carrier:
+        return {"运营商", "1"};
+    case Setting::MiddleMin:
+        return {"中最小值", "1"};
+    case Setting::MiddleMax:
+        return {"中最大值", "9999"};
+    case Setting::LastMin:
+        return {"后最小值", "1"};
+    case Setting::LastMax:
+        return {"后最大值", "9999"};
+    case Setting::Count:
+        return {"生成次数", "100"};
+    }
+    return {"", ""};
+}
+
+std::string section()
+{
+    return cp936::fromUtf8("配置文件");
+}
+
+} // namespace
+
+std::string configFilePath()
+{
+    return programFolder() + "/config.ini";
+}
+
+std::string readSetting(Setting setting)
+{
+    const Entry entry = entryOf(setting);
+    return readConfigItem(configFilePath(), section(), cp936::fromUtf8(entry.key),
+        cp936::fromUtf8(entry.defaultValue));
+}
+
+bool writeSetting(Setting setting, const std::string &value)
+{
+    return writeConfigItem(
+        configFilePath(), section(), cp936::fromUtf8(entryOf(setting).key), value);
+}
+
+std::string trueWord()
+{
+    return cp936::fromUtf8("真");
+}

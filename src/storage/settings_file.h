@@ -1,0 +1,22 @@
+// The seven settings kept in config.ini beside the program: section 配置文件, one entry each.
+#pragma once
+
+#include <array>
+#include <string>
+
+enum class Setting { CustomMode, Carrier, MiddleMin, MiddleMax, LastMin, LastMax, Count };
+
+// In the order in which they are loaded and saved.
+constexpr std::array<Setting, 7> AllSettings = {Setting::CustomMode, Setting::Carrier,
+    Setting::MiddleMin, Setting::MiddleMax, Setting::LastMin, Setting::LastMax, Setting::Count};
+
+// programFolder() + "/config.ini", built anew at every call.
+std::string configFilePath();
+
+// The entry's value, or its default when the file, the section or the entry is missing.
+std::string readSetting(Setting setting);
+// False when the entry could not be written.
+bool writeSetting(Setting setting, const std::string &value);
+
+// Code page 936 texts of the two truth values stored for the custom mode.
+std::string trueWord();
