@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ private:
     std::string initialDirectory_;
     std::string defaultExtension_;
 };
+
+// "desc|pattern|desc|pattern" as Qt name filters "desc (pattern)"; ";" between patterns becomes a
+// blank. A description without a pattern is dropped.
+QStringList toQtNameFilters(const std::string &filter);
 
 namespace saveDialogSeam {
 // While names are queued, showFileDialog shows nothing: a name confirms it, nullopt cancels.

@@ -1,0 +1,40 @@
+#include "kit/fatal_box.h"
+
+#include "kit/text.h"
+#include "platform/cp936.h"
+#include "platform/fatal.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace kit {
+
+namespace {
+
+bool canShowWindows()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void reportFatal(const std::string &text)
+{
+    const std::string utf8 = cp936::toUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fflush(stderr);
+    if (canShowWindows())
+        QMessageBox::critical(nullptr, QStringLiteral("错误"), toQString(text), QMessageBox::Ok);
+}
+
+} // namespace
+
+void installFatalReporter()
+{
+    setFatalReporter(&reportFatal);
+}
+
+} // namespace kit

@@ -1,0 +1,250 @@
+#include "kit/message_box.h"
+#include "kit/text.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+using kit::gbk;
+namespace seam = kit::messageBoxSeam;
+
+namespace {
+
+// Runs act on the box once it is open (the call that opens it does not return until it closes).
+void whenBoxOpens(std::function<void(QDialog *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(box);
+    });
+    poll->start();
+}
+
+QStringList captionsOf(QDialog *box)
+{
+    QStringList captions;
+    for (auto *button : box->findChildren<QPushButton *>())
+        captions << button->text();
+    return captions;
+}
+
+QPushButton *buttonOf(QDialog *box, int number)
+{
+    return box->findChildren<QPushButton *>().value(number - 1);
+}
+
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        seam::clear();
+        seam::clearShown();
+    }
+
+    void seamAnswersWithoutShowingAndRecordsTheCall()
+    {
+        seam::pushAnswer(2);
+        seam::pushAnswer(0);
+        kit::MessageBoxOptions options;
+        options.timeoutMs = 8000;
+        options.defaultButton = 1;
+        options.width = -190;
+
+        QCOMPARE(kit::kitMessageBox(gbk("问题"), 4, gbk("温馨提示 :"), options), 2);
+        QCOMPARE(kit::kitMessageBox("second", 0, "t"), 0);
+
+        QCOMPARE(seam::pendingAnswers(), 0);
+        QCOMPARE(int(seam::shown().size()), 2);
+        const kit::ShownMessageBox &first = seam::shown()[0];
+        QCOMPARE(first.text, gbk("问题"));
+        QCOMPARE(first.style, 4);
+        QCOMPARE(first.title, gbk("温馨提示 :"));
+        QCOMPARE(first.options.timeoutMs, 8000);
+        QCOMPARE(first.options.defaultButton, 1);
+        QCOMPARE(first.options.width, -190);
+        QCOMPARE(seam::shown()[1].text, std::string("second"));
+    }
+
+    void seamCallbackRunsInsideTheCall()
+    {
+        int calls = 0;
+        seam::pushAnswer([&calls] {
+            ++calls;
+            // The box is already on record, as if it were open now.
+            return seam::shown().back().title == "inside" ? 5 : -1;
+        });
+
+        QCOMPARE(kit::kitMessageBox("x", 0, "inside"), 5);
+        QCOMPARE(calls, 1);
+    }
+
+    void realBoxButtonsAreNumberedFromOne_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("pressed");
+        QTest::newRow("0") << 0 << QStringList{"确定"} << 1;
+        QTest::newRow("1") << 1 << QStringList{"确定", "取消"} << 2;
+        QTest::newRow("2") << 2 << QStringList{"放弃", "重试", "忽略"} << 3;
+        QTest::newRow("3") << 3 << QStringList{"取消", "是", "否"} << 2;
+        QTest::newRow("4") << 4 << QStringList{"是", "否"} << 2;
+        QTest::newRow("5") << 5 << QStringList{"重试", "取消"} << 1;
+    }
+
+    void realBoxButtonsAreNumberedFromOne()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, captions);
+        QFETCH(int, pressed);
+        QStringList seen;
+        QString title;
+        whenBoxOpens([&](QDialog *box) {
+            seen = captionsOf(box);
+            title = box->windowTitle();
+            QTest::mouseClick(buttonOf(box, pressed), Qt::LeftButton);
+        });
+
+        QCOMPARE(kit::kitMessageBox(gbk("正文"), style, gbk("提示 :")), pressed);
+        QCOMPARE(seen, captions);
+        QCOMPARE(title, QStringLiteral("提示 :"));
+        QCOMPARE(int(seam::shown().size()), 1);
+    }
+
+    void timeOutCountsDownAndGivesTheDefaultButton()
+    {
+        QStringList atOpen;
+        QString afterOneSecond;
+        bool defaultFocused = false;
+        whenBoxOpens([&](QDialog *box) {
+            atOpen = captionsOf(box);
+            QPushButton *yes = buttonOf(box, 2);
+            defaultFocused = yes->isDefault() && box->focusWidget() == yes;
+            QTimer::singleShot(1300, box, [&, box] { afterOneSecond = buttonOf(box, 2)->text(); });
+        });
+        kit::MessageBoxOptions options;
+        options.timeoutMs = 2000;
+        options.defaultButton = 2;
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(kit::kitMessageBox("wait", 3, "t", options), 2);
+
+        QVERIFY(clock.elapsed() >= 1900);
+        QCOMPARE(atOpen, (QStringList{"取消", "是 (2秒)", "否"}));
+        QCOMPARE(afterOneSecond, QStringLiteral("是 (1秒)"));
+        QVERIFY(defaultFocused);
+    }
+
+    void pressBeforeTimeOutGivesThatButton()
+    {
+        whenBoxOpens([](QDialog *box) { QTest::mouseClick(buttonOf(box, 2), Qt::LeftButton); });
+        kit::MessageBoxOptions options;
+        options.timeoutMs = 8000;
+        options.defaultButton = 1;
+
+        QCOMPARE(kit::kitMessageBox("q", 4, "t", options), 2);
+    }
+
+    void enterPressesTheDefaultButton()
+    {
+        whenBoxOpens([](QDialog *box) { QTest::keyClick(box, Qt::Key_Return); });
+        kit::MessageBoxOptions options;
+        options.defaultButton = 3;
+
+        QCOMPARE(kit::kitMessageBox("q", 2, "t", options), 3);
+    }
+
+    void closingGivesZero_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void closingGivesZero()
+    {
+        QFETCH(bool, escape);
+        whenBoxOpens([escape](QDialog *box) {
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        kit::MessageBoxOptions options;
+        options.timeoutMs = 8000;
+        options.defaultButton = 1;
+
+        QCOMPARE(kit::kitMessageBox("q", 4, "t", options), 0);
+    }
+
+    void widthOption()
+    {
+        const std::string longText
+            = gbk("生成状态中，请等待生成结束。生成状态中，请等待生成结束。");
+        int fitted = 0;
+        int fixed = 0;
+        int minimum = 0;
+        auto measure = [](int *width) {
+            whenBoxOpens([width](QDialog *box) {
+                *width = box->width();
+                box->close();
+            });
+        };
+        kit::MessageBoxOptions options;
+
+        measure(&fitted);
+        kit::kitMessageBox(longText, 0, "t", options);
+        options.width = -190;
+        measure(&fixed);
+        kit::kitMessageBox(longText, 0, "t", options);
+        options.width = fitted + 100;
+        measure(&minimum);
+        kit::kitMessageBox(longText, 0, "t", options);
+
+        QVERIFY(fitted > 190);
+        QCOMPARE(fixed, 190);
+        QCOMPARE(minimum, fitted + 100);
+    }
+
+    void boxIsCentredOnItsOwner()
+    {
+        QWidget owner;
+        owner.setGeometry(300, 200, 441, 247);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QPoint ownerCentre = owner.frameGeometry().center();
+        QPoint boxCentre;
+        whenBoxOpens([&](QDialog *box) {
+            boxCentre = box->frameGeometry().center();
+            box->close();
+        });
+        kit::MessageBoxOptions options;
+        options.owner = &owner;
+
+        kit::kitMessageBox("q", 4, "t", options);
+
+        QVERIFY2((boxCentre - ownerCentre).manhattanLength() <= 2,
+            qPrintable(QStringLiteral("box centre %1,%2 owner centre %3,%4")
+                           .arg(boxCentre.x())
+                           .arg(boxCentre.y())
+                           .arg(ownerCentre.x())
+                           .arg(ownerCentre.y())));
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_message_box.moc"
