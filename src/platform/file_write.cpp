@@ -11,12 +11,14 @@
 
 namespace {
 
+FileWriteFunction writeFunction = nullptr;
+
 bool writeAll(int fd, std::string_view bytes)
 {
     const char *p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = writeFunction ? writeFunction(fd, p, left) : ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -30,11 +32,19 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
+void setFileWriteFunction(FileWriteFunction write)
+{
+    writeFunction = write;
+}
+
 bool writeBytesToFile(const std::string &path, std::string_view bytes)
 {
     if (path.empty())
         return false;
     std::string target = cp936::toUtf8(path);
+    // A file that could not be opened for writing is not replaced either.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        return false;
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)

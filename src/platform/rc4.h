@@ -4,4 +4,5 @@
 #include <string>
 #include <string_view>
 
+// An empty key leaves the state unkeyed (the identity permutation).
 std::string rc4(std::string_view key, std::string_view data);

@@ -1,0 +1,102 @@
+#include "platform/cp936.h"
+
+#include <QtTest>
+
+#include <random>
+
+class TestCp936 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyBytePairRoundTrips();
+    void randomBytesRoundTrip();
+    void knownCharacters_data();
+    void knownCharacters();
+    void invalidBytesKeptAsLoneSurrogates();
+    void unmappedCharacterBecomesQuestionMark();
+    void utf8RoundTrip();
+};
+
+void TestCp936::everyBytePairRoundTrips()
+{
+    for (int a = 0; a < 256; ++a) {
+        const std::string single(1, static_cast<char>(a));
+        QCOMPARE(cp936::fromUtf16(cp936::toUtf16(single)), single);
+        for (int b = 0; b < 256; ++b) {
+            const std::string pair{static_cast<char>(a), static_cast<char>(b)};
+            const std::string back = cp936::fromUtf16(cp936::toUtf16(pair));
+            if (back != pair)
+                QFAIL(qPrintable(QStringLiteral("pair %1 %2 does not come back")
+                                     .arg(a, 2, 16, QLatin1Char('0'))
+                                     .arg(b, 2, 16, QLatin1Char('0'))));
+        }
+    }
+}
+
+void TestCp936::randomBytesRoundTrip()
+{
+    std::mt19937 random(20240501);
+    std::uniform_int_distribution<int> length(0, 64);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes(static_cast<size_t>(length(random)), '\0');
+        for (char &c : bytes)
+            c = static_cast<char>(byte(random));
+        const std::u16string text = cp936::toUtf16(bytes);
+        QCOMPARE(cp936::fromUtf16(text), bytes);
+    }
+}
+
+void TestCp936::knownCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("true") << QStringLiteral("真") << QByteArray("\xD5\xE6");
+    QTest::newRow("false") << QStringLiteral("假") << QByteArray("\xBC\xD9");
+    QTest::newRow("progress label")
+        << QStringLiteral("生成进度：") << QByteArray("\xC9\xFA\xB3\xC9\xBD\xF8\xB6\xC8\xA3\xBA");
+    QTest::newRow("full-width digit one") << QStringLiteral("１") << QByteArray("\xA3\xB1");
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000") << QByteArray("\xA1\xA1");
+    QTest::newRow("ascii") << QStringLiteral("config.ini") << QByteArray("config.ini");
+    QTest::newRow("mixed") << QStringLiteral("a真1")
+                           << QByteArray("a\xD5\xE6"
+                                         "1");
+}
+
+void TestCp936::knownCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const std::string expected = bytes.toStdString();
+    const std::u16string utf16 = text.toStdU16String();
+    QCOMPARE(cp936::fromUtf16(utf16), expected);
+    QVERIFY(cp936::toUtf16(expected) == utf16);
+    QCOMPARE(cp936::fromUtf8(text.toStdString()), expected);
+    QCOMPARE(cp936::toUtf8(expected), text.toStdString());
+}
+
+void TestCp936::invalidBytesKeptAsLoneSurrogates()
+{
+    // 0xFF starts nothing; a lead byte at the end has no trail.
+    QVERIFY(cp936::toUtf16("\xFF") == std::u16string(1, char16_t(0xDCFF)));
+    QVERIFY(cp936::toUtf16("a\xD5") == (std::u16string{u'a', char16_t(0xDCD5)}));
+    QCOMPARE(cp936::fromUtf16(std::u16string(1, char16_t(0xDCFF))), std::string("\xFF"));
+}
+
+void TestCp936::unmappedCharacterBecomesQuestionMark()
+{
+    QCOMPARE(cp936::fromUtf16(u"a\U0001F600b"), std::string("a?b"));
+    QCOMPARE(cp936::fromUtf16(u"\u0E01"), std::string("?"));
+}
+
+void TestCp936::utf8RoundTrip()
+{
+    const std::string utf8 = "运行时出错!\r\n错误信息：分配 40 字节内存失败!";
+    const std::string bytes = cp936::fromUtf8(utf8);
+    QVERIFY(bytes != utf8);
+    QCOMPARE(cp936::toUtf8(bytes), utf8);
+    QCOMPARE(cp936::fromUtf8(""), std::string());
+}
+
+QTEST_APPLESS_MAIN(TestCp936)
+#include "tst_cp936.moc"

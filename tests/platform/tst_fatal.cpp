@@ -1,0 +1,115 @@
+#include "platform/fatal.h"
+
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// "运行时出错!\r\n\r\n错误信息：" in code page 936.
+const QByteArray kHead = QByteArray::fromHex("d4cbd0d0cab1b3f6b4ed210d0a0d0ab4edcef3d0c5cfa2a3ba");
+// "载入启动窗口失败"
+const QByteArray kLoadFailed = QByteArray::fromHex("d4d8c8ebc6f4b6afb4b0bfdacaa7b0dc");
+
+struct ChildResult {
+    int exitStatus = -1;
+    QByteArray standardError;
+};
+
+// Runs the helper program with the ending, capturing its standard error.
+ChildResult runChild(const QByteArray &ending, const QByteArray &folder)
+{
+    ChildResult result;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return result;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        char *args[]
+            = {const_cast<char *>(FATAL_CHILD_PATH), const_cast<char *>(ending.constData()),
+                const_cast<char *>(folder.constData()), nullptr};
+        ::execv(FATAL_CHILD_PATH, args);
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        result.standardError.append(buffer, static_cast<int>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+} // namespace
+
+class TestFatal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fatalErrorText_data();
+    void fatalErrorText();
+    void processEnd_data();
+    void processEnd();
+};
+
+void TestFatal::fatalErrorText_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("load failed") << kLoadFailed << kHead + kLoadFailed + "\r\n";
+    QTest::newRow("empty message") << QByteArray() << kHead + "\r\n";
+}
+
+void TestFatal::fatalErrorText()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(::fatalErrorText(message.toStdString())).toHex(' '),
+        expected.toHex(' '));
+}
+
+void TestFatal::processEnd_data()
+{
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<bool>("routinesRun");
+
+    const QByteArray loadText = kHead + kLoadFailed + "\r\n";
+    QTest::newRow("fatal error to stderr")
+        << QByteArray("message") << 255
+        << QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n").toUtf8() << false;
+    QTest::newRow("out of memory")
+        << QByteArray("out-of-memory") << 255
+        << QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 40 字节内存失败!\r\n").toUtf8()
+        << false;
+    QTest::newRow("reporter gets the code page 936 text")
+        << QByteArray("reporter") << 255 << QByteArray("reported:") + loadText << false;
+    QTest::newRow("normal end runs them") << QByteArray("normal") << 0 << QByteArray() << true;
+}
+
+void TestFatal::processEnd()
+{
+    QFETCH(QByteArray, ending);
+    QFETCH(int, exitStatus);
+    QFETCH(QByteArray, standardError);
+    QFETCH(bool, routinesRun);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const ChildResult child = runChild(ending, QFile::encodeName(dir.path()));
+    QCOMPARE(child.exitStatus, exitStatus);
+    QCOMPARE(child.standardError, standardError);
+    QCOMPARE(QFile::exists(dir.filePath("exit-routine")), routinesRun);
+    QCOMPARE(QFile::exists(dir.filePath("atexit")), routinesRun);
+}
+
+QTEST_APPLESS_MAIN(TestFatal)
+#include "tst_fatal.moc"
