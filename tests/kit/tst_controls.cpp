@@ -325,9 +325,10 @@ void TestControls::progressClamp()
     QCOMPARE(bar.progressMaximum(), maximum);
     QCOMPARE(bar.progressMinimum(), 0);
 
-    // What is drawn follows, within what QProgressBar accepts (never its busy look).
-    QTRY_COMPARE(bar.value(), position);
-    QVERIFY(bar.maximum() > bar.minimum());
+    // What is drawn follows; an empty range is drawn as 0 to 1, never as QProgressBar's busy look.
+    const int drawnMaximum = qMax(maximum, 1);
+    QTRY_VERIFY(bar.maximum() == drawnMaximum && bar.value() == position);
+    QCOMPARE(bar.minimum(), 0);
 }
 
 void TestControls::progressMaximumMovesNothing()
@@ -337,8 +338,12 @@ void TestControls::progressMaximumMovesNothing()
     bar.setProgressMaximum(50);
     QCOMPARE(bar.progressPosition(), 80);
     QCOMPARE(bar.progressMaximum(), 50);
+    QTRY_VERIFY(bar.maximum() == 50 && bar.value() == 50);
+
     bar.setProgressMaximum(-1);
     QCOMPARE(bar.progressPosition(), 80);
+    QTRY_VERIFY(bar.maximum() == 1 && bar.value() == 1);
+
     bar.setProgressMaximum(50);
     bar.setProgressPosition(90);
     QCOMPARE(bar.progressPosition(), 50);
