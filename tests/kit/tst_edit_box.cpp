@@ -260,9 +260,12 @@ void TestEditBox::contextMenuObeysMask()
     box_->setSelection(0, 2);
     QGuiApplication::clipboard()->setText(QStringLiteral("99"));
     QSignalSpy changed(box_, &EditBox::contentChanged);
+    QSignalSpy focus(box_, &EditBox::focusChanged);
 
     QMap<QString, bool> enabled;
+    int focusReportsWhileOpen = -1;
     QTimer::singleShot(0, this, [&] {
+        focusReportsWhileOpen = focus.count();
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -290,6 +293,10 @@ void TestEditBox::contextMenuObeysMask()
     QCOMPARE(enabled.value(QStringLiteral("Select All")), true);
     QCOMPARE(box_->text(), QStringLiteral("34"));
     QCOMPARE(changed.count(), 1);
+    // Opening and closing the menu is no focus change of the box.
+    QCOMPARE(focusReportsWhileOpen, 0);
+    for (const QList<QVariant> &report : focus)
+        QCOMPARE(report.at(0).toInt(), 0);
 }
 
 void TestEditBox::programWrite()
