@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cstdint>
 #include <string>
@@ -90,6 +91,16 @@ public:
     int progressMinimum() const;
     int progressMaximum() const;
     void setProgressMaximum(int maximum);
+
+private:
+    void scheduleDraw();
+    void draw();
+
+    int position_ = 0;
+    int minimum_ = 0;
+    int maximum_ = 100;
+    bool drawPending_ = false;
+    QTimer drawTimer_;
 };
 
 } // namespace kit

@@ -59,9 +59,15 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+    class EditScope;
+    void noteUserEdit();
+
     std::uint32_t mask_ = 0;
+    int editScopes_ = 0;
+    bool edited_ = false;
 };
 
 } // namespace kit

@@ -1,0 +1,142 @@
+#include "kit/controls.h"
+
+#include <QKeyEvent>
+
+namespace kit {
+
+void setControlFocus(QWidget *target)
+{
+    if (!target || !target->isEnabled() || target->hasFocus())
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+int virtualKeyOf(int qtKey)
+{
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return qtKey;
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+RadioButton::RadioButton(QWidget *parent)
+    : QRadioButton(parent)
+{
+    setAutoExclusive(false);
+    connect(this, &QAbstractButton::clicked, this, &RadioButton::radioClicked);
+}
+
+int RadioButton::radioSelected() const
+{
+    return isChecked() ? 1 : 0;
+}
+
+void RadioButton::setRadioSelected(int selected)
+{
+    setChecked(selected != 0);
+}
+
+void RadioButton::nextCheckState()
+{
+    setChecked(true);
+    if (!parentWidget())
+        return;
+    const auto siblings
+        = parentWidget()->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QRadioButton *other : siblings) {
+        if (other != this && other->isChecked())
+            other->setChecked(false);
+    }
+}
+
+static bool isSelectionKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RadioButton::keyPressEvent(QKeyEvent *e)
+{
+    if (isSelectionKey(e->key()))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void RadioButton::keyReleaseEvent(QKeyEvent *e)
+{
+    if (isSelectionKey(e->key()))
+        e->accept();
+    else
+        e->ignore();
+}
+
+GroupBox::GroupBox(QWidget *parent)
+    : QGroupBox(parent)
+{
+}
+
+bool GroupBox::groupDisabled() const
+{
+    return testAttribute(Qt::WA_ForceDisabled);
+}
+
+void GroupBox::setGroupDisabled(bool disabled)
+{
+    setEnabled(!disabled);
+}
+
+} // namespace kit
