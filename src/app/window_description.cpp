@@ -38,7 +38,7 @@ const std::map<QString, Factory> &factories()
 
 struct Property {
     QString name;
-    QString kind; // rect, string, bool
+    QString kind; // rect, string, bool, set
     QRect rect;
     QString text;
     bool flag = false;
@@ -62,6 +62,8 @@ bool readProperty(QXmlStreamReader &xml, Property &p)
             p.rect = QRect(v[0], v[1], v[2], v[3]);
         } else if (p.kind == "string") {
             p.text = xml.readElementText();
+        } else if (p.kind == "set") {
+            p.text = xml.readElementText();
         } else if (p.kind == "bool") {
             p.flag = xml.readElementText() == "true";
         } else {
@@ -69,6 +71,27 @@ bool readProperty(QXmlStreamReader &xml, Property &p)
         }
     }
     return !xml.hasError();
+}
+
+// "Qt::AlignLeft|Qt::AlignVCenter" and the like.
+Qt::Alignment alignmentOf(const QString &set)
+{
+    static const std::map<QString, Qt::AlignmentFlag> flags = {
+        {"Qt::AlignLeft", Qt::AlignLeft},
+        {"Qt::AlignRight", Qt::AlignRight},
+        {"Qt::AlignHCenter", Qt::AlignHCenter},
+        {"Qt::AlignTop", Qt::AlignTop},
+        {"Qt::AlignBottom", Qt::AlignBottom},
+        {"Qt::AlignVCenter", Qt::AlignVCenter},
+        {"Qt::AlignCenter", Qt::AlignCenter},
+    };
+    Qt::Alignment alignment;
+    for (const QString &name : set.split('|', Qt::SkipEmptyParts)) {
+        auto it = flags.find(name.trimmed());
+        if (it != flags.end())
+            alignment |= it->second;
+    }
+    return alignment;
 }
 
 void applyProperty(QObject *object, const Property &p)
@@ -95,6 +118,9 @@ void applyProperty(QObject *object, const Property &p)
     } else if (p.name == "checked") {
         if (auto *radio = qobject_cast<kit::RadioButton *>(object))
             radio->setRadioSelected(p.flag ? 1 : 0);
+    } else if (p.name == "alignment") {
+        if (auto *label = qobject_cast<QLabel *>(object))
+            label->setAlignment(alignmentOf(p.text));
     } else if (p.name == "defaultExtension") {
         if (auto *dialog = qobject_cast<kit::SaveFileDialog *>(object))
             dialog->setDialogDefaultExtension(p.text.toStdString());
