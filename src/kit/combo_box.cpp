@@ -1,10 +1,10 @@
 #include "kit/controls.h"
 
 #include "kit/input_filter.h"
+#include "kit/key_report.h"
 #include "kit/text.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace kit {
 
@@ -47,20 +47,7 @@ void ComboBox::setInputFilterMask(std::uint32_t mask)
 
 bool ComboBox::event(QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        auto *key = static_cast<QKeyEvent *>(e);
-        const bool down = e->type() == QEvent::KeyPress;
-        QPointer<ComboBox> self(this);
-        if (down || !key->isAutoRepeat())
-            emit keyEvent(virtualKeyOf(key->key()), down ? 1 : 0);
-        if (!self)
-            return true;
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            e->accept();
-            return true;
-        }
-    }
-    return QComboBox::event(e);
+    return reportKeyFirst(this, e) || QComboBox::event(e);
 }
 
 void ComboBox::keyPressEvent(QKeyEvent *e)

@@ -2,6 +2,7 @@
 
 #include "kit/controls.h"
 #include "kit/input_filter.h"
+#include "kit/key_report.h"
 #include "kit/text.h"
 
 #include <QClipboard>
@@ -117,20 +118,7 @@ void EditBox::selectEditText(int start, int length)
 
 bool EditBox::event(QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        auto *key = static_cast<QKeyEvent *>(e);
-        const bool down = e->type() == QEvent::KeyPress;
-        QPointer<EditBox> self(this);
-        if (down || !key->isAutoRepeat())
-            emit keyEvent(virtualKeyOf(key->key()), down ? 1 : 0);
-        if (!self)
-            return true;
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            e->accept();
-            return true;
-        }
-    }
-    return QLineEdit::event(e);
+    return reportKeyFirst(this, e) || QLineEdit::event(e);
 }
 
 void EditBox::keyPressEvent(QKeyEvent *e)
