@@ -12,19 +12,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(ls fuzz/corpus))
 fi
 
-packages=(clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q </dev/null
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
-fi
+scripts/setup.sh clang libclang-rt-14-dev
 
 build=build-fuzz
 cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
