@@ -131,6 +131,8 @@ private slots:
     {
         boxGuard.reset();
         probe.reset();
+        // As in the program, the window is closed before it is destroyed.
+        window->close();
         window.reset();
         releaseResultNumbers();
         QCOMPARE(unansweredBoxes, 0);
@@ -233,16 +235,12 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("count");
         // One letter a pump, in pump order: B busy, i idle. A watched run pumps once per item
-        // while generating, then once per row while filling.
+        // while generating, then (after the |) once per row while filling.
         QTest::addColumn<QString>("states");
         QTest::newRow("unwatched, count 1") << No << 1 << "i";
         QTest::newRow("unwatched, count 4") << No << 4 << "BBBi";
-        QTest::newRow("watched, count 1") << Yes << 1
-                                          << "i"
-                                             "i";
-        QTest::newRow("watched, count 4") << Yes << 4
-                                          << "iiii"
-                                             "BBBi";
+        QTest::newRow("watched, count 1") << Yes << 1 << "i|i";
+        QTest::newRow("watched, count 4") << Yes << 4 << "iiii|BBBi";
     }
     void busyTestDuringAndAfterRuns()
     {
@@ -258,7 +256,7 @@ private slots:
             startProbe([&](int) { seen += window->isGenerating() ? 'B' : 'i'; });
             runOnce(answer);
             probe->stop();
-            QCOMPARE(seen, states);
+            QCOMPARE(seen, states.remove(u'|'));
             QVERIFY(!window->isGenerating());
             QCOMPARE(window->progressBar->progressPosition(), count);
             QCOMPARE(window->progressBar->progressMaximum(), count);
