@@ -26,7 +26,12 @@ QByteArray storedPicture(const char *resource)
 
 MainWindow::MainWindow() = default;
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Qt closes a visible window while destroying it; no handler may run on a half-gone window.
+    for (QObject *control : findChildren<QObject *>())
+        control->disconnect(this);
+}
 
 std::unique_ptr<MainWindow> MainWindow::load(const QString &descriptionPath)
 {

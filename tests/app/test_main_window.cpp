@@ -150,6 +150,16 @@ private slots:
         QCOMPARE(window->saveDialog->dialogDefaultExtension(), std::string("txt"));
     }
 
+    void destroyedWhileShownWithARangeBoxFocused()
+    {
+        // The focus leaves the box while the window is destroyed; no handler may run then.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        kit::setControlFocus(window->middleMinBox);
+        QVERIFY(window->middleMinBox->hasFocus());
+        window.reset();
+    }
+
     void descriptionThatCannotBeLoaded()
     {
         QVERIFY(!MainWindow::load(QStringLiteral(":/no-such-window.ui")));
