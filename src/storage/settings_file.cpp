@@ -37,6 +37,23 @@ std::string section()
     return cp936::fromUtf8("配置文件");
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v';
+}
+
+// The reader trims blanks around a value and drops a pair of quotes around it; such a value is
+// written in quotes so that it reads back as it was.
+std::string protectedValue(const std::string &value)
+{
+    if (value.empty())
+        return value;
+    const bool edgeBlank = isBlank(value.front()) || isBlank(value.back());
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front();
+    return edgeBlank || quoted ? '"' + value + '"' : value;
+}
+
 } // namespace
 
 std::string configFilePath()
@@ -54,7 +71,7 @@ std::string readSetting(Setting setting)
 bool writeSetting(Setting setting, const std::string &value)
 {
     return writeConfigItem(
-        configFilePath(), section(), cp936::fromUtf8(entryOf(setting).key), value);
+        configFilePath(), section(), cp936::fromUtf8(entryOf(setting).key), protectedValue(value));
 }
 
 std::string trueWord()

@@ -15,7 +15,8 @@ std::string configFilePath();
 
 // The entry's value, or its default when the file, the section or the entry is missing.
 std::string readSetting(Setting setting);
-// False when the entry could not be written.
+// False when the entry could not be written. A value with blanks at either end, or in quotes, is
+// stored in quotes so that it reads back unchanged.
 bool writeSetting(Setting setting, const std::string &value);
 
 // Code page 936 texts of the two truth values stored for the custom mode.
