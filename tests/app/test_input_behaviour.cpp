@@ -302,7 +302,7 @@ void TestInputBehaviour::countTyped()
 
 void TestInputBehaviour::countLoadedThenEdited_data()
 {
-    QTest::addColumn<QString>("stored"); // as written in config.ini
+    QTest::addColumn<QString>("stored"); // as saved to config.ini
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("warns");
@@ -311,7 +311,7 @@ void TestInputBehaviour::countLoadedThenEdited_data()
     QTest::newRow("+10000, Delete removing nothing") << "+10000"
                                                      << "+10000"
                                                      << "End Del" << true << "9999";
-    QTest::newRow("blank 10000, Delete removing nothing") << "\" 10000\""
+    QTest::newRow("blank 10000, Delete removing nothing") << " 10000"
                                                           << " 10000"
                                                           << "End Del" << true << "9999";
     QTest::newRow("full-width 10000, Delete removing nothing") << "１００００"
