@@ -1,8 +1,15 @@
 // Program entry and shut-down: a normal end releases ResultNumbers once, after the window is gone;
 // a window description that cannot be loaded ends with the fatal message and exit code -1.
+#include "app/main_window.h"
 #include "app/program_entry.h"
 #include "generator/result_numbers.h"
+#include "kit/edit_box.h"
+#include "kit/message_box.h"
 #include "platform/exit_list.h"
+#include "storage/settings_file.h"
+
+#include <QFile>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QProcess>
@@ -27,6 +34,36 @@ private slots:
         runExitRoutines();
         QVERIFY(!ResultNumbers);
         runExitRoutines(); // a second exit processing runs nothing
+        QVERIFY(!ResultNumbers);
+    }
+
+    void closingInTheMiddleOfARunEndsNormally()
+    {
+        QFile::remove(QString::fromStdString(configFilePath()));
+        kit::messageBoxSeam::clearShown();
+        kit::messageBoxSeam::pushAnswer(2); // not watched
+        int madeWhenClosed = -1;
+        QTimer::singleShot(100, [&madeWhenClosed] {
+            MainWindow *window = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *main = qobject_cast<MainWindow *>(w))
+                    window = main;
+            QVERIFY(window);
+            window->countBox->setEditText("5000000");
+            // Runs inside the generation's message pump.
+            QTimer::singleShot(50, [window, &madeWhenClosed] {
+                madeWhenClosed = ResultNumbers->count();
+                window->close();
+            });
+            window->startButton->click();
+        });
+        QCOMPARE(programEntry(), 0);
+        QVERIFY(madeWhenClosed > 0);
+        QVERIFY(madeWhenClosed < 5000000);
+        // The run stopped at its next step: no further number, no time box.
+        QCOMPARE(ResultNumbers->count(), madeWhenClosed);
+        QCOMPARE(kit::messageBoxSeam::shown().size(), size_t(1));
+        runExitRoutines();
         QVERIFY(!ResultNumbers);
     }
 
