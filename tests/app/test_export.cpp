@@ -11,6 +11,7 @@
 #include "platform/file_write.h"
 #include "platform/system.h"
 #include "storage/settings_file.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,26 +29,11 @@ using kit::gbk;
 namespace boxes = kit::messageBoxSeam;
 namespace dialog = kit::saveDialogSeam;
 
+using testFiles::folderEntries;
+using testFiles::readFile;
+using testFiles::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 // The export of numbers with serials 1..n, each zero-filled to width.
 QByteArray exportOf(const std::vector<std::string> &numbers, int width)
@@ -257,13 +243,13 @@ private slots:
         clickExport(first);
         QVERIFY(QFile::exists(QString::fromStdString(first)));
         writeFile(QString::fromStdString(first), "kept");
-        const QStringList before = entriesOf(folder.path());
+        const QStringList before = folderEntries(folder.path());
         boxes::clearShown();
 
         clickExport(std::nullopt);
 
         QCOMPARE(readFile(QString::fromStdString(first)), QByteArray("kept"));
-        QCOMPARE(entriesOf(folder.path()), before);
+        QCOMPARE(folderEntries(folder.path()), before);
         QVERIFY(boxes::shown().empty());
         QCOMPARE(window->saveDialog->dialogFileName(), first);
     }
@@ -363,7 +349,7 @@ private slots:
         runGeneration(false);
         if (!plantName.isEmpty())
             writeFile(folder.filePath(plantName), plantContent);
-        const QStringList before = entriesOf(folder.path());
+        const QStringList before = folderEntries(folder.path());
         if (disk == 1)
             setFileWriteFunction(diskFull);
         if (disk == 2)
@@ -374,7 +360,7 @@ private slots:
         clickExport(path);
         setFileWriteFunction(nullptr);
 
-        QCOMPARE(entriesOf(folder.path()), before);
+        QCOMPARE(folderEntries(folder.path()), before);
         if (!plantName.isEmpty())
             QCOMPARE(readFile(folder.filePath(plantName)), plantContent);
         QCOMPARE(boxes::shown().size(), size_t(1));

@@ -8,6 +8,7 @@
 #include "kit/text.h"
 #include "platform/file_write.h"
 #include "storage/settings_file.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,15 +46,12 @@ void removeConfig()
 
 void writeConfig(const QByteArray &bytes)
 {
-    QFile file(configPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
+    testFiles::writeFile(configPath(), bytes);
 }
 
 QByteArray readConfig()
 {
-    QFile file(configPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return testFiles::readFile(configPath());
 }
 
 // The file a save writes where there was none, values in the order of the entries.

@@ -2,6 +2,7 @@
 // write, and failed writes that leave the old file alone.
 #include "platform/cp936.h"
 #include "platform/private_profile.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using testFiles::readFile;
+using testFiles::writeFile;
 
 namespace {
 
@@ -29,21 +33,6 @@ template <size_t N> QByteArray B(const char (&bytes)[N])
 std::string S(const QByteArray &bytes)
 {
     return bytes.toStdString();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
 }
 
 } // namespace

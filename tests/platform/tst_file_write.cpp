@@ -1,5 +1,6 @@
 #include "platform/cp936.h"
 #include "platform/file_write.h"
+#include "support/test_files.h"
 
 #include <QtTest>
 
@@ -7,6 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+using testFiles::folderEntries;
+using testFiles::readFile;
+using testFiles::writeFile;
 
 namespace {
 
@@ -34,27 +39,6 @@ ssize_t interruptedOnce(int fd, const void *data, std::size_t size)
         return -1;
     }
     return ::write(fd, data, size < 3 ? size : 3);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 struct WriteFunctionGuard {
@@ -108,13 +92,13 @@ void TestFileWrite::writes()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(name);
     if (!oldContent.isEmpty())
-        putFile(path, oldContent);
+        writeFile(path, oldContent);
 
     WriteFunctionGuard guard(writeFunction == 1 ? interruptedOnce : nullptr);
     const std::string target = cp936::fromUtf8(path.toStdString());
     QVERIFY(writeBytesToFile(target, std::string_view(bytes.constData(), bytes.size())));
-    QCOMPARE(readAll(path), bytes);
-    QCOMPARE(entries(dir.path()), QStringList{name});
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(folderEntries(dir.path()), QStringList{name});
 }
 
 void TestFileWrite::failureLeavesEverythingAsItWas_data()
@@ -139,9 +123,9 @@ void TestFileWrite::failureLeavesEverythingAsItWas()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray oldContent("001        13412345678\r\n");
-    putFile(dir.filePath("old.txt"), oldContent);
+    writeFile(dir.filePath("old.txt"), oldContent);
     QVERIFY(QDir(dir.path()).mkdir("folder"));
-    const QStringList before = entries(dir.path());
+    const QStringList before = folderEntries(dir.path());
 
     const FileWriteFunction functions[] = {nullptr, diskFull, diskFullAfterSomeBytes};
     WriteFunctionGuard guard(functions[writeFunction]);
@@ -150,9 +134,9 @@ void TestFileWrite::failureLeavesEverythingAsItWas()
     const QByteArray bytes(100000, 'n');
     QVERIFY(!writeBytesToFile(path, std::string_view(bytes.constData(), bytes.size())));
 
-    QCOMPARE(entries(dir.path()), before);
-    QCOMPARE(readAll(dir.filePath("old.txt")), oldContent);
-    QVERIFY(entries(dir.filePath("folder")).isEmpty());
+    QCOMPARE(folderEntries(dir.path()), before);
+    QCOMPARE(readFile(dir.filePath("old.txt")), oldContent);
+    QVERIFY(folderEntries(dir.filePath("folder")).isEmpty());
 }
 
 void TestFileWrite::keepsThePermissionsOfTheReplacedFile()
@@ -160,14 +144,14 @@ void TestFileWrite::keepsThePermissionsOfTheReplacedFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("config.ini");
-    putFile(path, "old");
+    writeFile(path, "old");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
 
     QVERIFY(writeBytesToFile(path.toStdString(), "new"));
     struct stat st { };
     QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    QCOMPARE(readAll(path), QByteArray("new"));
+    QCOMPARE(readFile(path), QByteArray("new"));
 }
 
 void TestFileWrite::readOnlyFileIsNotReplaced()
@@ -177,12 +161,12 @@ void TestFileWrite::readOnlyFileIsNotReplaced()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("locked.txt");
-    putFile(path, "old");
+    writeFile(path, "old");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
 
     QVERIFY(!writeBytesToFile(path.toStdString(), "new"));
-    QCOMPARE(readAll(path), QByteArray("old"));
-    QCOMPARE(entries(dir.path()), QStringList{"locked.txt"});
+    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{"locked.txt"});
 }
 
 QTEST_APPLESS_MAIN(TestFileWrite)
