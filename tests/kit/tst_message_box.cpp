@@ -1,5 +1,6 @@
 #include "kit/message_box.h"
 #include "kit/text.h"
+#include "support/modal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,25 +11,10 @@
 #include <functional>
 
 using kit::gbk;
+using testModal::whenOpen;
 namespace seam = kit::messageBoxSeam;
 
 namespace {
-
-// Runs act on the box once it is open (the call that opens it does not return until it closes).
-void whenBoxOpens(std::function<void(QDialog *)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(box);
-    });
-    poll->start();
-}
 
 QStringList captionsOf(QDialog *box)
 {
@@ -112,7 +98,7 @@ private slots:
         QFETCH(int, pressed);
         QStringList seen;
         QString title;
-        whenBoxOpens([&](QDialog *box) {
+        whenOpen<QDialog>([&](QDialog *box) {
             seen = captionsOf(box);
             title = box->windowTitle();
             QTest::mouseClick(buttonOf(box, pressed), Qt::LeftButton);
@@ -129,7 +115,7 @@ private slots:
         QStringList atOpen;
         QString afterOneSecond;
         bool defaultFocused = false;
-        whenBoxOpens([&](QDialog *box) {
+        whenOpen<QDialog>([&](QDialog *box) {
             atOpen = captionsOf(box);
             QPushButton *yes = buttonOf(box, 2);
             defaultFocused = yes->isDefault() && box->focusWidget() == yes;
@@ -151,7 +137,8 @@ private slots:
 
     void pressBeforeTimeOutGivesThatButton()
     {
-        whenBoxOpens([](QDialog *box) { QTest::mouseClick(buttonOf(box, 2), Qt::LeftButton); });
+        whenOpen<QDialog>(
+            [](QDialog *box) { QTest::mouseClick(buttonOf(box, 2), Qt::LeftButton); });
         kit::MessageBoxOptions options;
         options.timeoutMs = 8000;
         options.defaultButton = 1;
@@ -161,7 +148,7 @@ private slots:
 
     void enterPressesTheDefaultButton()
     {
-        whenBoxOpens([](QDialog *box) { QTest::keyClick(box, Qt::Key_Return); });
+        whenOpen<QDialog>([](QDialog *box) { QTest::keyClick(box, Qt::Key_Return); });
         kit::MessageBoxOptions options;
         options.defaultButton = 3;
 
@@ -178,7 +165,7 @@ private slots:
     void closingGivesZero()
     {
         QFETCH(bool, escape);
-        whenBoxOpens([escape](QDialog *box) {
+        whenOpen<QDialog>([escape](QDialog *box) {
             if (escape)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -199,7 +186,7 @@ private slots:
         int fixed = 0;
         int minimum = 0;
         auto measure = [](int *width) {
-            whenBoxOpens([width](QDialog *box) {
+            whenOpen<QDialog>([width](QDialog *box) {
                 *width = box->width();
                 box->close();
             });
@@ -228,7 +215,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         QPoint ownerCentre = owner.frameGeometry().center();
         QPoint boxCentre;
-        whenBoxOpens([&](QDialog *box) {
+        whenOpen<QDialog>([&](QDialog *box) {
             boxCentre = box->frameGeometry().center();
             box->close();
         });

@@ -1,5 +1,6 @@
 #include "kit/save_dialog.h"
 #include "kit/text.h"
+#include "support/modal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,25 +15,10 @@
 #include <functional>
 
 using kit::gbk;
+using testModal::whenOpen;
 namespace seam = kit::saveDialogSeam;
 
 namespace {
-
-// Runs act on the first visible modal window of type T once it is open.
-template <typename T> void whenOpen(std::function<void(T *)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(window);
-    });
-    poll->start();
-}
 
 void typeFileName(QFileDialog *dialog, const QString &name)
 {
