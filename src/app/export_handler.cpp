@@ -1,3 +1,4 @@
+#include "app/generation_run.h"
 #include "app/main_window.h"
 #include "kit/edit_box.h"
 #include "kit/message_box.h"
@@ -56,10 +57,7 @@ void MainWindow::onExportClicked()
     std::string text;
     if (ShowProcess == 1) {
         if (isGenerating()) {
-            kit::MessageBoxOptions busy;
-            busy.width = -190;
-            kit::kitMessageBox(
-                kit::gbk("生成状态中，请等待生成结束。"), 0, kit::gbk("提示 :"), busy);
+            showBusyBox();
             return;
         }
         ListSource source(*resultList, *countBox);

@@ -15,6 +15,13 @@ std::string timeTakenText(std::uint32_t t0, std::uint32_t t1)
     return "  " + formatNumber(elapsedMs / 1000.0, 2) + kit::gbk("秒");
 }
 
+void showBusyBox()
+{
+    kit::MessageBoxOptions options;
+    options.width = -190;
+    kit::kitMessageBox(kit::gbk("生成状态中，请等待生成结束。"), 0, kit::gbk("提示 :"), options);
+}
+
 std::string watchQuestionText()
 {
     return kit::gbk("是否查看生成过程？ \r\n"
@@ -24,13 +31,6 @@ std::string watchQuestionText()
 }
 
 namespace {
-
-void showBusyBox()
-{
-    kit::MessageBoxOptions options;
-    options.width = -190;
-    kit::kitMessageBox(kit::gbk("生成状态中，请等待生成结束。"), 0, kit::gbk("提示 :"), options);
-}
 
 // Marks a run in progress for as long as it lives.
 class RunScope {
