@@ -48,6 +48,8 @@ void generateCustom(
         prefixes = &telecom;
         break;
     default:
+        // No carrier makes no number; the bar is still left at rest, as after a run of no items.
+        finishProgress(host);
         return;
     }
 

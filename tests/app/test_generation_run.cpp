@@ -9,13 +9,16 @@
 #include "kit/edit_box.h"
 #include "kit/message_box.h"
 #include "kit/report_list.h"
+#include "kit/save_dialog.h"
 #include "kit/text.h"
 #include "platform/system.h"
 #include "storage/settings_file.h"
+#include "support/test_files.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -110,11 +113,8 @@ private slots:
         fakeTick = 1000;
         kit::messageBoxSeam::clear();
         kit::messageBoxSeam::clearShown();
-        window = MainWindow::load(QStringLiteral(":/mainwindow.ui"));
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        probe = std::make_unique<PumpProbe>(window.get());
+        kit::saveDialogSeam::clear();
+        openWindow();
 
         // A box the test did not answer would block; close it and count it as a fault.
         unansweredBoxes = 0;
@@ -138,6 +138,7 @@ private slots:
         QCOMPARE(unansweredBoxes, 0);
         QCOMPARE(kit::messageBoxSeam::pendingAnswers(), 0);
         kit::messageBoxSeam::clear();
+        kit::saveDialogSeam::clear();
     }
 
     void questionAndTimeBoxes()
@@ -533,6 +534,41 @@ private slots:
         QVERIFY(prefixesSeen.size() > 1);
     }
 
+    void runWithNoCarrierLeavesTheBarAtRest()
+    {
+        QVERIFY(writeSetting(Setting::Carrier, "0"));
+        openWindow();
+        QCOMPARE(window->carrierBox->selectedItem(), 0);
+
+        useRandomMode(10);
+        runOnce(No);
+        QTest::mouseClick(window->customModeRadio, Qt::LeftButton);
+        window->countBox->setEditText("3");
+        runOnce(No);
+        QCOMPARE(ResultNumbers->count(), 0);
+        QCOMPARE(window->progressBar->progressMaximum(), 3);
+        QCOMPARE(window->progressBar->progressPosition(), 3);
+        QVERIFY(!window->isGenerating());
+
+        // Start asks the question again, and the watched run's rows can be exported.
+        useRandomMode(2);
+        kit::messageBoxSeam::clearShown();
+        runOnce(Yes);
+        QCOMPARE(kit::messageBoxSeam::shown().front().title, kit::gbk("温馨提示 :"));
+        QCOMPARE(window->resultList->listRowCount(), 2);
+
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("numbers.txt"));
+        kit::saveDialogSeam::pushFileName(target.toStdString());
+        kit::messageBoxSeam::pushAnswer(1);
+        QTest::mouseClick(window->exportButton, Qt::LeftButton);
+        QCOMPARE(kit::messageBoxSeam::shown().back().title, kit::gbk("保存成功 :"));
+        const QByteArray saved = testFiles::readFile(target);
+        for (int row = 1; row <= 2; ++row)
+            QVERIFY(saved.contains(
+                QByteArray::fromStdString(window->resultList->listCellText(row, 2))));
+    }
+
     void rangeEditInAPumpAppliesFromThatItem()
     {
         useCustomMode(1, "1111", "1111", "2222", "2222");
@@ -564,6 +600,20 @@ private slots:
     }
 
 private:
+    // A fresh main window, loaded from config.ini as the program loads it; an open one is closed
+    // first.
+    void openWindow()
+    {
+        probe.reset();
+        if (window)
+            window->close();
+        window = MainWindow::load(QStringLiteral(":/mainwindow.ui"));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        probe = std::make_unique<PumpProbe>(window.get());
+    }
+
     void clickStart() { QTest::mouseClick(window->startButton, Qt::LeftButton); }
 
     // A Start answered with the given watch answer and its time box closed.

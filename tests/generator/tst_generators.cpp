@@ -160,7 +160,7 @@ void TestGenerators::callSequence_data()
         << "custom" << 3 << 3 << 1 << item + "|" + item + "|" + item << 3;
     for (int carrier : {0, 4, -1}) {
         QTest::addRow("carrier %d, not watched", carrier)
-            << "custom" << carrier << 3 << 0 << "max=3" << 0;
+            << "custom" << carrier << 3 << 0 << "max=3|max?|pos=3" << 0;
         QTest::addRow("carrier %d, watched", carrier) << "custom" << carrier << 3 << 1 << "" << 0;
     }
 
