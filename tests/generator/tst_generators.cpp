@@ -100,6 +100,8 @@ private slots:
 
     void callSequence_data();
     void callSequence();
+    void numbersFromSeedOne_data();
+    void numbersFromSeedOne();
     void showProcessReadAtEveryStep_data();
     void showProcessReadAtEveryStep();
     void appendsAfterExistingNumbers();
@@ -194,6 +196,53 @@ void TestGenerators::callSequence()
     QCOMPARE(joined(host.calls), expected);
     QCOMPARE(ResultNumbers->count(), made);
     QCOMPARE(ShowProcess, showProcess);
+}
+
+void TestGenerators::numbersFromSeedOne_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("carrier");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QString>("prefixes");
+
+    // Worked out from the draw rule alone: per number one output each for the prefix position,
+    // the middle block and the last block, in that order; the first output after seed 1 is 41,
+    // so the first random prefix is member 1 + 41 mod 33 = 9 of the 33, "157". The first numbers
+    // are given in full; the prefixes run on until every member of the table has been drawn, so
+    // any reordering of the table shows.
+    QTest::newRow("random, all 33 prefixes")
+        << "random" << 0
+        << QStringList{"15784696335", "13591715726", "13393616965", "18257068148", "18868299962"}
+        << "157135133182188177158130153150136145186133150182150156151151152133181159147150151147"
+           "183147178139187157131180186136134180153176133152183181155182177156132153158150138178"
+           "150187158134181131138150180183159186157157132150133145159145145136185133189156178133"
+           "147157189183136151186136186152138155186159181158182178136157139178155184";
+    QTest::newRow("custom, 联通, last range reversed")
+        << "custom" << 2
+        << QStringList{"15601675334", "15501695724", "14501585962", "13201055145", "18501275961"}
+        << "156155145132185156145176155156132130186145132132132156145145155176155155156156145156"
+           "130156176131";
+}
+
+void TestGenerators::numbersFromSeedOne()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, carrier);
+    QFETCH(QStringList, first);
+    QFETCH(QString, prefixes);
+
+    FakeHost host;
+    host.setRanges("100", "199", "5999", "5000");
+    run(host, mode, carrier, static_cast<int>(prefixes.size() / 3));
+    QStringList made;
+    QString madePrefixes;
+    for (int i = 1; i <= ResultNumbers->count(); ++i) {
+        const QString number = QString::fromStdString(ResultNumbers->at(i));
+        made << number;
+        madePrefixes += number.left(3);
+    }
+    QCOMPARE(made.mid(0, static_cast<int>(first.size())), first);
+    QCOMPARE(madePrefixes, prefixes);
 }
 
 void TestGenerators::showProcessReadAtEveryStep_data()
