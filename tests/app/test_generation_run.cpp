@@ -349,6 +349,37 @@ private slots:
         QCOMPARE(utf8Of(timeTakenText(t0, t1)), "  " + seconds.toStdString() + "秒");
     }
 
+    void timeCoversGenerationAndFillOnly()
+    {
+        useRandomMode(3);
+        runOnce(Yes);
+        QCOMPARE(window->resultList->listRowCount(), 3);
+
+        useRandomMode(4);
+        fakeTick = 1000;
+        kit::messageBoxSeam::clearShown();
+        int rowsWhileAsked = -1;
+        int numbersWhileAsked = -1;
+        kit::messageBoxSeam::pushAnswer([&] {
+            rowsWhileAsked = window->resultList->listRowCount();
+            numbersWhileAsked = ResultNumbers->count();
+            fakeTick += 60000;
+            return Yes;
+        });
+        kit::messageBoxSeam::pushAnswer(1);
+        // Four pumps while generating and four while filling, 250 ms each.
+        startProbe([](int) { fakeTick += 250; });
+        clickStart();
+        probe->stop();
+
+        QCOMPARE(rowsWhileAsked, 3);
+        QCOMPARE(numbersWhileAsked, 0);
+        QCOMPARE(window->resultList->listRowCount(), 4);
+        const auto &shown = kit::messageBoxSeam::shown();
+        QCOMPARE(shown.size(), size_t(2));
+        QCOMPARE(utf8Of(shown[1].text), std::string("  2.00秒"));
+    }
+
     void timeOfRunAcrossTickWrap()
     {
         useRandomMode(3);
