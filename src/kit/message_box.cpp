@@ -55,7 +55,10 @@ public:
         const QString &text, int style, const QString &title, const MessageBoxOptions &options)
         : QDialog(options.owner)
         , timeoutMs_(options.timeoutMs)
+        , tick_(this)
+        , timeout_(this)
     {
+        timeout_.setObjectName(QStringLiteral("timeOut"));
         setWindowTitle(title);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

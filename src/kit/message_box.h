@@ -21,7 +21,8 @@ struct MessageBoxOptions {
 
 // Shows the box modally and returns the number of the button pressed, the default button when
 // the time-out runs out (its caption counts down " (N秒)" meanwhile), 0 when closed with the close
-// button. Texts are code page 936.
+// button. Texts are code page 936. While the box is open, its time-out is its child QTimer named
+// "timeOut", which tests may run out early.
 int kitMessageBox(const std::string &text, int style, const std::string &title,
     const MessageBoxOptions &options = {});
 

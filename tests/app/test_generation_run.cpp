@@ -13,9 +13,11 @@
 #include "kit/text.h"
 #include "platform/system.h"
 #include "storage/settings_file.h"
+#include "support/modal.h"
 #include "support/test_files.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +38,8 @@ std::uint32_t readFakeTick()
 
 const int Yes = 1;
 const int No = 2;
+// No answer: the real question box is shown and left to run out.
+const int TimeOut = -1;
 
 // Calls back once in every message pump that runs while the window is inside a Start; a pump is
 // told apart from the next by the numbers made and the rows listed so far.
@@ -181,7 +185,7 @@ private slots:
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("watched");
         QTest::newRow("是") << 1 << 0 << 1;
-        QTest::newRow("time-out gives 是") << 1 << 0 << 1;
+        QTest::newRow("time-out gives 是") << TimeOut << 0 << 1;
         QTest::newRow("否") << 2 << 1 << 0;
         QTest::newRow("closed with the close button") << 0 << 0 << 1;
         QTest::newRow("other result keeps 0") << 7 << 0 << 0;
@@ -194,10 +198,23 @@ private slots:
         QFETCH(int, watched);
         ShowProcess = before;
         useRandomMode(4);
-        kit::messageBoxSeam::pushAnswer(answer);
-        kit::messageBoxSeam::pushAnswer(1);
+        QString yesCaption;
+        if (answer == TimeOut) {
+            boxGuard->stop();
+            testModal::whenOpen<QDialog>([&](QDialog *box) {
+                yesCaption = box->findChildren<QPushButton *>().value(0)->text();
+                // The time box that follows is answered here, once the question is open.
+                kit::messageBoxSeam::pushAnswer(1);
+                runOutNow(box);
+            });
+        } else {
+            kit::messageBoxSeam::pushAnswer(answer);
+            kit::messageBoxSeam::pushAnswer(1);
+        }
         clickStart();
 
+        if (answer == TimeOut)
+            QCOMPARE(yesCaption, QStringLiteral("是 (8秒)"));
         QCOMPARE(ShowProcess, watched);
         QCOMPARE(ResultNumbers->count(), 4);
         QCOMPARE(window->resultList->listRowCount(), watched ? 4 : 0);
@@ -643,6 +660,15 @@ private:
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         probe = std::make_unique<PumpProbe>(window.get());
+    }
+
+    // Lets an open box's 8-second time-out run out at once, through the box's own timer.
+    static void runOutNow(QDialog *box)
+    {
+        auto *timeOut = box->findChild<QTimer *>(QStringLiteral("timeOut"));
+        QVERIFY(timeOut && timeOut->isActive());
+        QCOMPARE(timeOut->interval(), 8000);
+        timeOut->start(0);
     }
 
     void clickStart() { QTest::mouseClick(window->startButton, Qt::LeftButton); }
