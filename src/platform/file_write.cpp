@@ -3,15 +3,118 @@
 #include "platform/cp936.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <utility>
 
 namespace {
 
 FileWriteFunction writeFunction = nullptr;
+
+// Symbolic links followed at the end of a path before giving up, as many as the kernel follows.
+constexpr int maxLinks = 40;
+
+// A file descriptor, closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    Fd(Fd &&other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
+    Fd &operator=(Fd &&other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { close(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // False when closing reports an error, which for a written file may be a lost write.
+    bool close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The directory entry that a write replaces: a name in an open folder, reached by following
+// the symbolic links at the end of the path.
+struct Place {
+    Fd folder;
+    std::string name;
+    bool exists = false;
+    struct stat status { };
+};
+
+Fd openFolder(int base, const std::string &path)
+{
+    int fd = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be searched but not listed can still hold the file.
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return Fd(fd);
+}
+
+// A link's text names its file relative to the link's own folder. A dangling link leads to the
+// place where the file is to be created.
+bool findPlace(std::string path, Place &place)
+{
+    Fd base;
+    for (int links = 0; links <= maxLinks; ++links) {
+        const size_t slash = path.rfind('/');
+        std::string folder = ".";
+        std::string name = path;
+        if (slash != std::string::npos) {
+            folder = slash == 0 ? "/" : path.substr(0, slash);
+            name = path.substr(slash + 1);
+        }
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        Fd folderFd = openFolder(base.valid() ? base.get() : AT_FDCWD, folder);
+        if (!folderFd.valid())
+            return false;
+        struct stat status { };
+        const bool exists
+            = ::fstatat(folderFd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            return false;
+        if (!exists || !S_ISLNK(status.st_mode)) {
+            place.folder = std::move(folderFd);
+            place.name = std::move(name);
+            place.exists = exists;
+            place.status = status;
+            return true;
+        }
+        char text[PATH_MAX];
+        const ssize_t n = ::readlinkat(folderFd.get(), name.c_str(), text, sizeof text);
+        if (n <= 0 || n == ssize_t(sizeof text))
+            return false;
+        path.assign(text, size_t(n));
+        base = std::move(folderFd);
+    }
+    return false;
+}
+
+// A file with no write permission bit is read-only for every user, the superuser included.
+bool mayBeWritten(const Place &place)
+{
+    return S_ISREG(place.status.st_mode) && (place.status.st_mode & 0222) != 0
+        && ::faccessat(place.folder.get(), place.name.c_str(), W_OK, 0) == 0;
+}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -30,6 +133,50 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+bool writeAndClose(Fd &fd, std::string_view bytes)
+{
+    const bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    return fd.close() && ok;
+}
+
+// A hidden name of fixed length, so that it fits wherever the target's name fits. On failure
+// errno tells why.
+Fd createTemporary(int folder, mode_t mode, std::string &name)
+{
+    static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[12];
+        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+            return Fd();
+        name = ".";
+        for (unsigned char r : random)
+            name += letters[r % 36];
+        name += ".tmp";
+        const int fd
+            = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return Fd(fd);
+    }
+    return Fd();
+}
+
+// The owner goes first, as changing it clears the set-user-ID and set-group-ID bits. An owner
+// or group this process may not give away stays its own.
+bool keepModeAndOwner(int fd, const struct stat &old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        ::fchown(fd, uid_t(-1), old.st_gid);
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// For a folder where no file may be created: the old content is lost once the file is truncated.
+bool writeInPlace(const Place &place, std::string_view bytes)
+{
+    Fd fd(::openat(
+        place.folder.get(), place.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    return fd.valid() && writeAndClose(fd, bytes);
+}
+
 } // namespace
 
 void setFileWriteFunction(FileWriteFunction write)
@@ -42,30 +189,29 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes)
     if (path.empty())
         return false;
     std::string target = cp936::toUtf8(path);
-    // A file that could not be opened for writing is not replaced either.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-        return false;
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    Place place;
+    if (!findPlace(target, place) || (place.exists && !mayBeWritten(place)))
         return false;
 
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat old { };
-    mode_t mode = 0666;
-    if (::stat(target.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+    const int folder = place.folder.get();
+    std::string tempName;
+    // A new file gets the usual permissions; a replacement takes the old file's below.
+    Fd temp = createTemporary(folder, place.exists ? 0600 : 0666, tempName);
+    if (!temp.valid()) {
+        if (place.exists && (errno == EACCES || errno == EPERM || errno == EROFS))
+            return writeInPlace(place, bytes);
+        return false;
     }
-
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    bool ok = (!place.exists || keepModeAndOwner(temp.get(), place.status))
+        && writeAndClose(temp, bytes);
     if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+        ok = ::renameat(folder, tempName.c_str(), folder, place.name.c_str()) == 0;
+    if (!ok) {
+        ::unlinkat(folder, tempName.c_str(), 0);
+        return false;
+    }
+    // Makes the rename itself survive a power cut. The new content is in place whatever this
+    // reports, so it no longer decides the result.
+    ::fsync(folder);
+    return true;
 }

@@ -327,7 +327,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("plantName");
         QTest::addColumn<QByteArray>("plantContent");
-        QTest::addColumn<int>("disk");
+        QTest::addColumn<int>("disk"); // 3: a file without any write permission bit
         QTest::newRow("folder does not exist") << "missing/out.txt"
                                                << "" << QByteArray() << 0;
         QTest::newRow("path under a regular file") << "plain.txt/out.txt"
@@ -338,6 +338,8 @@ private slots:
         QTest::newRow("disk full part-way, old file kept")
             << "old.txt"
             << "old.txt" << QByteArray("old numbers\r\n") << 2;
+        QTest::newRow("read-only file kept") << "old.txt"
+                                             << "old.txt" << QByteArray("old numbers\r\n") << 3;
     }
     void failedWrite()
     {
@@ -354,6 +356,9 @@ private slots:
             setFileWriteFunction(diskFull);
         if (disk == 2)
             setFileWriteFunction(diskFullPartWay);
+        if (disk == 3)
+            QVERIFY(QFile::setPermissions(folder.filePath(plantName),
+                QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         boxes::clearShown();
 
         const std::string path = folder.filePath(name).toStdString();

@@ -300,21 +300,28 @@ private slots:
         QTest::addColumn<int>("failing");
         QTest::addColumn<QByteArray>("oldFile");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("config.ini is a folder") << true << 0 << QByteArray() << QByteArray();
+        QTest::addColumn<bool>("readOnly"); // config.ini without any write permission bit
+        const QByteArray old = savedFile({g("真"), "1", "5", "9999", "1", "9999", "77"});
+        QTest::newRow("config.ini is a folder")
+            << true << 0 << QByteArray() << QByteArray() << false;
+        QTest::newRow("read-only config.ini") << false << 0 << old << old << true;
         QTest::newRow("third entry fails on a new file")
             << false << 3 << QByteArray()
             << g("[配置文件]\r\n自定义模式=真\r\n运营商=1\r\n中最大值=9999\r\n"
-                 "后最小值=1\r\n后最大值=9999\r\n生成次数=300\r\n");
+                 "后最小值=1\r\n后最大值=9999\r\n生成次数=300\r\n")
+            << false;
         QTest::newRow("third entry keeps its old value")
             << false << 3
             << g("[配置文件]\r\n自定义模式=真\r\n运营商=1\r\n中最小值=5\r\n中最大值=9999\r\n"
                  "后最小值=1\r\n后最大值=9999\r\n生成次数=77\r\n")
             << g("[配置文件]\r\n自定义模式=真\r\n运营商=1\r\n中最小值=5\r\n中最大值=9999\r\n"
-                 "后最小值=1\r\n后最大值=9999\r\n生成次数=300\r\n");
+                 "后最小值=1\r\n后最大值=9999\r\n生成次数=300\r\n")
+            << false;
         QTest::newRow("last entry fails")
             << false << 7 << QByteArray()
             << g("[配置文件]\r\n自定义模式=真\r\n运营商=1\r\n中最小值=1\r\n中最大值=9999\r\n"
-                 "后最小值=1\r\n后最大值=9999\r\n");
+                 "后最小值=1\r\n后最大值=9999\r\n")
+            << false;
     }
     void saveFailure()
     {
@@ -322,11 +329,20 @@ private slots:
         QFETCH(int, failing);
         QFETCH(QByteArray, oldFile);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, readOnly);
 
         if (configIsFolder)
             QVERIFY(QDir().mkpath(configPath()));
         if (!oldFile.isEmpty())
             writeConfig(oldFile);
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(
+                configPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QString programFolder = QFileInfo(configPath()).path();
+        QStringList entries = testFiles::folderEntries(programFolder);
+        if (!entries.contains("config.ini"))
+            entries << "config.ini";
+        entries.sort();
         loadWindow();
         window->middleMinBox->setEditText(oldFile.isEmpty() ? "1" : "6");
         window->countBox->setEditText("300");
@@ -342,10 +358,9 @@ private slots:
         } else {
             QCOMPARE(readConfig(), expected);
         }
-        const QStringList leftovers
-            = QDir(QFileInfo(configPath()).path())
-                  .entryList({QStringLiteral("config.ini.*")}, QDir::AllEntries | QDir::Hidden);
-        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+        QStringList after = testFiles::folderEntries(programFolder);
+        after.sort();
+        QCOMPARE(after, entries);
         QCOMPARE(boxes::shown().size(), size_t(1));
         const kit::ShownMessageBox &box = boxes::shown().back();
         QCOMPARE(box.text, gbk("配置文件保存失败，路径为：") + configFilePath());

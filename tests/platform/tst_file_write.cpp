@@ -1,19 +1,28 @@
+// Whole-file writes: what lands on disk, through links, with the old file's mode and owner, in
+// folders the user may not write, and failures that leave every byte as it was.
 #include "platform/cp936.h"
 #include "platform/file_write.h"
 #include "support/test_files.h"
 
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <functional>
 
 using testFiles::folderEntries;
 using testFiles::readFile;
 using testFiles::writeFile;
 
 namespace {
+
+// The unprivileged user that the tests become to meet permissions as an ordinary user does.
+constexpr uid_t nobody = 65534;
 
 int writeCalls = 0;
 
@@ -50,6 +59,88 @@ struct WriteFunctionGuard {
     ~WriteFunctionGuard() { setFileWriteFunction(nullptr); }
 };
 
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    QVERIFY(::chmod(native(path).constData(), mode) == 0);
+}
+
+void setOwner(const QString &path, uid_t uid, gid_t gid)
+{
+    QVERIFY(::lchown(native(path).constData(), uid, gid) == 0);
+}
+
+void makeLink(const QString &link, const QString &text)
+{
+    QVERIFY(::symlink(native(text).constData(), native(link).constData()) == 0);
+}
+
+struct stat statusOf(const QString &path)
+{
+    struct stat st { };
+    ::lstat(native(path).constData(), &st);
+    return st;
+}
+
+// Every entry under root, one line each: its path, and its link text or its mode and content.
+QStringList snapshot(const QString &root, const QString &under = QString())
+{
+    QStringList lines;
+    for (const QString &name : folderEntries(QDir(root).filePath(under))) {
+        const QString relative = under.isEmpty() ? name : under + '/' + name;
+        const QString path = QDir(root).filePath(relative);
+        const struct stat st = statusOf(path);
+        if (S_ISLNK(st.st_mode)) {
+            char text[PATH_MAX];
+            const ssize_t n = ::readlink(native(path).constData(), text, sizeof text);
+            lines << relative + " -> " + QString::fromUtf8(text, int(n));
+        } else {
+            const QString mode = QString::number(st.st_mode & 07777, 8);
+            lines << relative + ' ' + mode
+                    + (S_ISDIR(st.st_mode) ? QString("/") : ' ' + readFile(path).toHex());
+            if (S_ISDIR(st.st_mode))
+                lines << snapshot(root, relative);
+        }
+    }
+    return lines;
+}
+
+QStringList withoutEntry(QStringList lines, const QString &relative)
+{
+    lines.removeIf([&](const QString &line) { return line.startsWith(relative + ' '); });
+    return lines;
+}
+
+// Runs job in a child process as user and group 65534 with no other groups; its exit code:
+// 0 when job gave true, 1 when false, 2 when the privileges could not be dropped, 3 when the
+// folder is out of that user's reach.
+int runAsNobody(const QString &folder, const std::function<bool()> &job)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
+            || ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(2);
+        if (::access(native(folder).constData(), X_OK) != 0)
+            ::_exit(3);
+        ::_exit(job() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+bool writeTo(const QString &path, const QByteArray &bytes)
+{
+    const std::string target = cp936::fromUtf8(path.toStdString());
+    return writeBytesToFile(target, std::string_view(bytes.constData(), bytes.size()));
+}
+
 } // namespace
 
 class TestFileWrite : public QObject {
@@ -58,10 +149,14 @@ class TestFileWrite : public QObject {
 private slots:
     void writes_data();
     void writes();
+    void writesThroughLinks_data();
+    void writesThroughLinks();
+    void keepsModeAndOwner_data();
+    void keepsModeAndOwner();
     void failureLeavesEverythingAsItWas_data();
     void failureLeavesEverythingAsItWas();
-    void keepsThePermissionsOfTheReplacedFile();
-    void readOnlyFileIsNotReplaced();
+    void asAnOrdinaryUser_data();
+    void asAnOrdinaryUser();
 };
 
 void TestFileWrite::writes_data()
@@ -79,6 +174,10 @@ void TestFileWrite::writes_data()
     QTest::newRow("code page 936 name")
         << QStringLiteral("导出结果.txt") << QByteArray() << lines << 0;
     QTest::newRow("interrupted and short writes") << "out.txt" << QByteArray("old") << lines << 1;
+    QTest::newRow("255-byte name replaced")
+        << QString(251, 'n') + ".txt" << QByteArray("old") << lines << 0;
+    QTest::newRow("255-byte name in Chinese, new file")
+        << QString(85, QChar(0x5BFC)) << QByteArray() << lines << 0;
 }
 
 void TestFileWrite::writes()
@@ -95,10 +194,100 @@ void TestFileWrite::writes()
         writeFile(path, oldContent);
 
     WriteFunctionGuard guard(writeFunction == 1 ? interruptedOnce : nullptr);
-    const std::string target = cp936::fromUtf8(path.toStdString());
-    QVERIFY(writeBytesToFile(target, std::string_view(bytes.constData(), bytes.size())));
+    QVERIFY(writeTo(path, bytes));
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(folderEntries(dir.path()), QStringList{name});
+}
+
+void TestFileWrite::writesThroughLinks_data()
+{
+    // Links as "link=text"; a text starting with "/" is taken from the test folder's root.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file"); // where the bytes must land
+
+    QTest::newRow("link beside its file") << QStringList{"out.txt=real.txt"} << "out.txt"
+                                          << "real.txt";
+    QTest::newRow("absolute link") << QStringList{"out.txt=/other/real.txt"} << "out.txt"
+                                   << "other/real.txt";
+    QTest::newRow("relative link out of a subfolder")
+        << QStringList{"sub/out.txt=../other/real.txt"} << "sub/out.txt"
+        << "other/real.txt";
+    QTest::newRow("chain read relative to each link's folder")
+        << QStringList{"out.txt=sub/next.txt", "sub/next.txt=../other/real.txt"} << "out.txt"
+        << "other/real.txt";
+    QTest::newRow("dangling link creates its file")
+        << QStringList{"out.txt=other/new.txt"} << "out.txt"
+        << "other/new.txt";
+}
+
+void TestFileWrite::writesThroughLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("sub") && QDir(dir.path()).mkpath("other"));
+    writeFile(dir.filePath("real.txt"), "beside");
+    writeFile(dir.filePath("other/real.txt"), "other");
+    for (const QString &link : links) {
+        QString text = link.section('=', 1);
+        if (text.startsWith('/'))
+            text = dir.path() + text;
+        makeLink(dir.filePath(link.section('=', 0, 0)), text);
+    }
+    const QStringList before = snapshot(dir.path());
+
+    const QByteArray bytes("001        13412345678\r\n");
+    QVERIFY(writeTo(dir.filePath(name), bytes));
+    QCOMPARE(readFile(dir.filePath(file)), bytes);
+    QCOMPARE(withoutEntry(snapshot(dir.path()), file), withoutEntry(before, file));
+}
+
+void TestFileWrite::keepsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode"); // -1: a new file, made under the umask 027
+    QTest::addColumn<bool>("ownedByNobody");
+
+    QTest::newRow("new file") << -1 << false;
+    QTest::newRow("0640") << 0640 << false;
+    QTest::newRow("0604") << 0604 << false;
+    QTest::newRow("owner and group of another user") << 0644 << true;
+    QTest::newRow("set-user-ID bit kept after the change of owner") << 04755 << true;
+}
+
+void TestFileWrite::keepsModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, ownedByNobody);
+    if (ownedByNobody && ::geteuid() != 0)
+        QSKIP("only the superuser may give a file to another user");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("config.ini");
+    struct stat old { };
+    old.st_uid = ::geteuid();
+    old.st_gid = ::getegid();
+    if (mode >= 0) {
+        writeFile(path, "old");
+        if (ownedByNobody)
+            setOwner(path, nobody, nobody);
+        setMode(path, mode_t(mode));
+        old = statusOf(path);
+    }
+
+    const mode_t mask = ::umask(027);
+    const bool ok = writeTo(path, "new");
+    ::umask(mask);
+    QVERIFY(ok);
+    QCOMPARE(readFile(path), QByteArray("new"));
+    const struct stat now = statusOf(path);
+    QCOMPARE(QString::number(now.st_mode & 07777, 8), QString::number(mode < 0 ? 0640 : mode, 8));
+    QCOMPARE(now.st_uid, old.st_uid);
+    QCOMPARE(now.st_gid, old.st_gid);
 }
 
 void TestFileWrite::failureLeavesEverythingAsItWas_data()
@@ -110,9 +299,16 @@ void TestFileWrite::failureLeavesEverythingAsItWas_data()
     QTest::newRow("missing folder") << "gone/out.txt" << 0;
     QTest::newRow("path under a regular file") << "old.txt/out.txt" << 0;
     QTest::newRow("target is a folder") << "folder" << 0;
+    QTest::newRow("name too long") << QString(256, 'n') << 0;
     QTest::newRow("disk full") << "old.txt" << 1;
     QTest::newRow("disk full after some bytes") << "old.txt" << 2;
     QTest::newRow("disk full, new file") << "new.txt" << 1;
+    QTest::newRow("read-only file") << "locked.txt" << 0;
+    QTest::newRow("read-only file through a link") << "to-locked" << 0;
+    QTest::newRow("link to a folder") << "to-folder" << 0;
+    QTest::newRow("link into a missing folder") << "nowhere" << 0;
+    QTest::newRow("link to itself") << "loop" << 0;
+    QTest::newRow("disk full through a link") << "to-old" << 1;
 }
 
 void TestFileWrite::failureLeavesEverythingAsItWas()
@@ -122,51 +318,86 @@ void TestFileWrite::failureLeavesEverythingAsItWas()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray oldContent("001        13412345678\r\n");
-    writeFile(dir.filePath("old.txt"), oldContent);
+    writeFile(dir.filePath("old.txt"), "001        13412345678\r\n");
+    writeFile(dir.filePath("locked.txt"), "002        18900010002\r\n");
+    setMode(dir.filePath("locked.txt"), 0444);
     QVERIFY(QDir(dir.path()).mkdir("folder"));
-    const QStringList before = folderEntries(dir.path());
+    makeLink(dir.filePath("to-old"), "old.txt");
+    makeLink(dir.filePath("to-locked"), "locked.txt");
+    makeLink(dir.filePath("to-folder"), "folder");
+    makeLink(dir.filePath("nowhere"), "gone/out.txt");
+    makeLink(dir.filePath("loop"), "loop");
+    const QStringList before = snapshot(dir.path());
 
     const FileWriteFunction functions[] = {nullptr, diskFull, diskFullAfterSomeBytes};
     WriteFunctionGuard guard(functions[writeFunction]);
-    const std::string path
-        = target.isEmpty() ? std::string() : cp936::fromUtf8(dir.filePath(target).toStdString());
     const QByteArray bytes(100000, 'n');
-    QVERIFY(!writeBytesToFile(path, std::string_view(bytes.constData(), bytes.size())));
+    if (target.isEmpty())
+        QVERIFY(!writeBytesToFile(std::string(), bytes.toStdString()));
+    else
+        QVERIFY(!writeTo(dir.filePath(target), bytes));
 
-    QCOMPARE(folderEntries(dir.path()), before);
-    QCOMPARE(readFile(dir.filePath("old.txt")), oldContent);
-    QVERIFY(folderEntries(dir.filePath("folder")).isEmpty());
+    QCOMPARE(snapshot(dir.path()), before);
 }
 
-void TestFileWrite::keepsThePermissionsOfTheReplacedFile()
+void TestFileWrite::asAnOrdinaryUser_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("config.ini");
-    writeFile(path, "old");
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileOwner"); // -1: no file
+    QTest::addColumn<int>("fileGroup");
+    QTest::addColumn<bool>("diskIsFull");
+    QTest::addColumn<bool>("written");
 
-    QVERIFY(writeBytesToFile(path.toStdString(), "new"));
-    struct stat st { };
-    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
-    QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    QCOMPARE(readFile(path), QByteArray("new"));
+    const int root = 0;
+    const int user = int(nobody);
+    QTest::newRow("own file in a read-only folder") << 0555 << user << user << false << true;
+    QTest::newRow("new file in a read-only folder") << 0555 << -1 << -1 << false << false;
+    QTest::newRow("other's file in a read-only folder") << 0555 << root << root << false << false;
+    QTest::newRow("other's file in a writable folder") << 0777 << root << root << false << false;
+    QTest::newRow("group the user is not in") << 0777 << user << root << false << true;
+    QTest::newRow("disk full in a read-only folder") << 0555 << user << user << true << false;
 }
 
-void TestFileWrite::readOnlyFileIsNotReplaced()
+void TestFileWrite::asAnOrdinaryUser()
 {
-    if (::geteuid() == 0)
-        QSKIP("the superuser may write any file");
+    QFETCH(int, folderMode);
+    QFETCH(int, fileOwner);
+    QFETCH(int, fileGroup);
+    QFETCH(bool, diskIsFull);
+    QFETCH(bool, written);
+    if (::geteuid() != 0)
+        QSKIP("only the superuser may become another user");
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("locked.txt");
-    writeFile(path, "old");
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    setMode(dir.path(), 0755);
+    const QString folder = dir.filePath("folder");
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    const QString path = folder + "/config.ini";
+    const QByteArray old("[s]\r\nk=old\r\n");
+    if (fileOwner >= 0) {
+        writeFile(path, old);
+        setOwner(path, uid_t(fileOwner), gid_t(fileGroup));
+        setMode(path, 0640);
+    }
+    setMode(folder, mode_t(folderMode));
+    const QStringList before = snapshot(dir.path());
 
-    QVERIFY(!writeBytesToFile(path.toStdString(), "new"));
-    QCOMPARE(readFile(path), QByteArray("old"));
-    QCOMPARE(folderEntries(dir.path()), QStringList{"locked.txt"});
+    WriteFunctionGuard guard(diskIsFull ? diskFull : nullptr);
+    const QByteArray bytes("[s]\r\nk=new\r\n");
+    const int result = runAsNobody(folder, [&] { return writeTo(path, bytes); });
+    QVERIFY2(result != 3, "user 65534 cannot reach the temporary folder");
+    QCOMPARE(result, written ? 0 : 1);
+
+    if (written || diskIsFull)
+        QCOMPARE(withoutEntry(snapshot(dir.path()), "folder/config.ini"),
+            withoutEntry(before, "folder/config.ini"));
+    else
+        QCOMPARE(snapshot(dir.path()), before);
+    if (written) {
+        QCOMPARE(readFile(path), bytes);
+        QCOMPARE(statusOf(path).st_mode & 07777, mode_t(0640));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestFileWrite)
