@@ -7,6 +7,7 @@
 #include "kit/message_box.h"
 #include "kit/text.h"
 #include "storage/settings_file.h"
+#include "support/edit_view.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,6 +76,9 @@ private slots:
     void focusSelectsWholeText();
     void focusLossDropsSelection_data();
     void focusLossDropsSelection();
+    void loadedTextsShowTheirStart();
+    void writeBackShowsTheStart_data();
+    void writeBackShowsTheStart();
 
 private:
     bool open(const Settings &settings = {});
@@ -703,7 +707,6 @@ void TestInputBehaviour::focusLossDropsSelection()
     QCOMPARE(focusLog.value(0), QStringLiteral("编辑框EX_最小值_中四位:0"));
     QVERIFY(!box->hasSelectedText());
     QCOMPARE(box->editText(), kit::gbk("12号34"));
-    QCOMPARE(box->cursorPosition(), box->text().size());
     QCOMPARE(edits.count(), 0);
     QCOMPARE(window->countBox->text(), QStringLiteral("100"));
 
@@ -716,6 +719,55 @@ void TestInputBehaviour::focusLossDropsSelection()
         QCOMPARE(focusLog, QStringList({QStringLiteral("编辑框EX_最小值_中四位:2")}));
         QCOMPARE(box->selectedText(), box->text());
     }
+}
+
+void TestInputBehaviour::loadedTextsShowTheirStart()
+{
+    using testEditView::firstShownCharacter;
+    const std::string digits = "12345678901234567890";
+    const std::string fullWidth = kit::gbk("１００００");
+    QVERIFY(open({{Setting::MiddleMin, digits}, {Setting::Count, fullWidth}}));
+    QCOMPARE(window->middleMinBox->editText(), digits);
+    QCOMPARE(window->countBox->editText(), fullWidth);
+    for (kit::EditBox *box : {window->middleMinBox, window->countBox}) {
+        QVERIFY(box->width() < box->fontMetrics().horizontalAdvance(box->text()));
+        QCOMPARE(firstShownCharacter(box), 0);
+    }
+
+    // The count box, clicked at its left edge, puts the caret before the first character.
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier,
+        window->countBox->mapTo(window.get(), QPoint(4, window->countBox->height() / 2)));
+    QCOMPARE(QApplication::focusWidget(), window->countBox);
+    QCOMPARE(window->countBox->cursorPosition(), 0);
+}
+
+void TestInputBehaviour::writeBackShowsTheStart_data()
+{
+    QTest::addColumn<QString>("keys"); // pressed in the box before the focus leaves it
+
+    QTest::newRow("moved to the start") << "Home";
+    QTest::newRow("left at the end") << "End";
+    QTest::newRow("all selected") << "";
+}
+
+void TestInputBehaviour::writeBackShowsTheStart()
+{
+    QFETCH(QString, keys);
+
+    using testEditView::firstShownCharacter;
+    const std::string digits = "12345678901234567890";
+    QVERIFY(open({{Setting::MiddleMin, digits}}));
+    kit::EditBox *box = window->middleMinBox;
+    kit::setControlFocus(box);
+    for (const QString &step : tokens(keys))
+        press(handle(), step);
+    firstShownCharacter(box);
+
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+    QCOMPARE(box->editText(), digits);
+    QVERIFY(!box->hasSelectedText());
+    QCOMPARE(firstShownCharacter(box), 0);
 }
 
 QTEST_MAIN(TestInputBehaviour)

@@ -2,6 +2,7 @@
 // program writes and byte-based selection.
 #include "kit/edit_box.h"
 #include "kit/text.h"
+#include "support/edit_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +46,7 @@ private slots:
     void contextMenuRefused();
     void contextMenuObeysMask();
     void programWrite();
+    void programWriteShowsTheStart();
     void selectByBytes_data();
     void selectByBytes();
     void keyReports();
@@ -314,6 +316,31 @@ void TestEditBox::programWrite()
     QVERIFY(!box_->hasSelectedText());
     QCOMPARE(box_->cursorPosition(), 4);
     QCOMPARE(changed.count(), 0);
+}
+
+void TestEditBox::programWriteShowsTheStart()
+{
+    using testEditView::firstShownCharacter;
+    const std::string digits = "12345678901234567890";
+    const int length = int(digits.size());
+
+    // Written while another box has the focus: the view starts at the first digit.
+    other_->setEditText(digits);
+    QVERIFY(other_->width() < other_->fontMetrics().horizontalAdvance(kit::toQString(digits)));
+    QCOMPARE(firstShownCharacter(other_), 0);
+    QVERIFY(!other_->hasSelectedText());
+
+    // Focus by request finds the caret after the last character.
+    other_->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(other_->cursorPosition(), length);
+    QVERIFY(!other_->hasSelectedText());
+
+    // A click at the left edge lands on the first digit, as drawn.
+    box_->setFocus();
+    other_->setEditText(digits);
+    QTest::mouseClick(other_, Qt::LeftButton, {}, QPoint(4, other_->height() / 2));
+    QVERIFY(other_->hasFocus());
+    QCOMPARE(other_->cursorPosition(), 0);
 }
 
 void TestEditBox::selectByBytes_data()
