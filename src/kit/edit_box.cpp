@@ -166,8 +166,8 @@ void EditBox::contextMenuEvent(QContextMenuEvent *e)
     if (writable) {
         add("&Undo", QKeySequence::Undo, isUndoAvailable() && allowed(RefuseUndo),
             &QLineEdit::undo);
-        add("&Redo", QKeySequence::Redo, isRedoAvailable() && allowed(RefuseUndo),
-            &QLineEdit::redo);
+        // No bit names redo: an active mask refuses it, as it refuses the redo keys.
+        add("&Redo", QKeySequence::Redo, isRedoAvailable() && !filtering, &QLineEdit::redo);
         menu->addSeparator();
         add("Cu&t", QKeySequence::Cut, writable && canCopy && allowed(RefuseCut), &QLineEdit::cut);
     }

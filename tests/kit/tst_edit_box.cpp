@@ -188,6 +188,45 @@ void TestEditBox::editingKeys_data()
     row("1 refuses backspace", 1, "1234", 4, 0, "", backspace, "", "1234", 0, "99");
     row("1 refuses delete", 1, "1234", 0, 0, "", del, "", "1234", 0, "99");
     row("1 lets cut through", 1, "1234", 0, 1, "", cut, "", "234", 1, "1");
+
+    // The other forms of the named edits, and keys that only move the caret or the selection.
+    const QKeySequence shiftDelete(Qt::SHIFT | Qt::Key_Delete);
+    const QKeySequence ctrlInsert(Qt::CTRL | Qt::Key_Insert);
+    row("shift+delete cuts", 2028, "1234", 1, 2, "", shiftDelete, "", "14", 1, "23");
+    row("ctrl+insert copies", 2028, "1234", 1, 2, "", ctrlInsert, "", "1234", 0, "23");
+    row("ctrl+shift+insert refused", 2028, "1234", 4, 0, "",
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert), "", "1234", 0, "99");
+    row("shift+backspace", 2028, "1234", 4, 0, "", QKeySequence(Qt::SHIFT | Qt::Key_Backspace), "",
+        "123", 1, "99");
+    row("shift+home selects", 2028, "1234", 4, 0, "", QKeySequence(Qt::SHIFT | Qt::Key_Home), "5",
+        "5", 1, "99");
+    row("ctrl+left moves", 2028, "1234", 4, 0, "", QKeySequence(Qt::CTRL | Qt::Key_Left), "5",
+        "51234", 1, "99");
+
+    // Edits that no bit names do nothing under an active mask: after a digit typed and undone,
+    // the key leaves "1234" with the caret after "12". Each key of the platform's own bindings
+    // is tried, and the line-editing keys of every scheme.
+    QList<QKeyCombination> unnamed{Qt::CTRL | Qt::Key_Backspace,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace, Qt::CTRL | Qt::Key_Delete, Qt::CTRL | Qt::Key_K,
+        Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Y,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Z};
+    for (QKeySequence::StandardKey standard : {QKeySequence::Redo, QKeySequence::DeleteStartOfWord,
+             QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+             QKeySequence::DeleteCompleteLine, QKeySequence::Delete}) {
+        for (const QKeySequence &binding : QKeySequence::keyBindings(standard)) {
+            if (binding != QKeySequence(Qt::Key_Delete) && !unnamed.contains(binding[0]))
+                unnamed.append(binding[0]);
+        }
+    }
+    for (QKeyCombination key : unnamed) {
+        const QByteArray name = "2028 refuses " + QKeySequence(key).toString().toUtf8();
+        row(name.constData(), 2028, "1234", 2, 0, "5", QKeySequence(undo[0], key), "", "1234", 2,
+            "99");
+    }
+    row("0 lets ctrl+backspace delete a word", 0, "1234", 4, 0, "",
+        QKeySequence(Qt::CTRL | Qt::Key_Backspace), "", "", 1, "99");
+    row("0 lets redo through", 0, "1234", 2, 0, "5",
+        QKeySequence(undo[0], QKeySequence(QKeySequence::Redo)[0]), "", "12534", 3, "99");
 }
 
 void TestEditBox::editingKeys()
