@@ -80,6 +80,12 @@ void RadioButton::setRadioSelected(int selected)
     setChecked(selected != 0);
 }
 
+bool RadioButton::hitButton(const QPoint &pos) const
+{
+    // The whole control, not only Qt's indicator and caption.
+    return rect().contains(pos);
+}
+
 void RadioButton::nextCheckState()
 {
     setChecked(true);

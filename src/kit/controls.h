@@ -47,9 +47,9 @@ private:
     std::uint32_t mask_ = 0;
 };
 
-// A user click selects the radio, clears selected sibling radios without an event and raises
-// radioClicked, also when it was selected already. A program write changes this radio alone.
-// The keyboard selects nothing.
+// A user click (press and release anywhere on the control) selects the radio, clears selected
+// sibling radios without an event and raises radioClicked, also when it was selected already.
+// A program write changes this radio alone. The keyboard selects nothing.
 class RadioButton : public QRadioButton {
     Q_OBJECT
 public:
@@ -62,6 +62,7 @@ signals:
     void radioClicked();
 
 protected:
+    bool hitButton(const QPoint &pos) const override;
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;

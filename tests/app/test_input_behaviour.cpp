@@ -84,6 +84,7 @@ private:
     bool open(const Settings &settings = {});
     QWindow *handle() { return window->windowHandle(); }
     void click(QWidget *control);
+    void click(QWidget *control, QPoint at);
     QWidget *control(const QString &name);
     void checkWarning(const kit::ShownMessageBox &box);
 
@@ -123,8 +124,12 @@ void TestInputBehaviour::cleanup()
 
 void TestInputBehaviour::click(QWidget *control)
 {
-    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier,
-        control->mapTo(window.get(), control->rect().center()));
+    click(control, control->rect().center());
+}
+
+void TestInputBehaviour::click(QWidget *control, QPoint at)
+{
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, control->mapTo(window.get(), at));
 }
 
 QWidget *TestInputBehaviour::control(const QString &name)
@@ -172,11 +177,20 @@ void TestInputBehaviour::modeClicks_data()
     QTest::addColumn<bool>("startCustom");
     QTest::addColumn<QString>("clicked");
     QTest::addColumn<bool>("customAfter");
+    QTest::addColumn<QString>("where"); // on the radio's rectangle
 
-    QTest::newRow("custom, click random") << true << "random" << false;
-    QTest::newRow("custom, click custom again") << true << "custom" << true;
-    QTest::newRow("random, click custom") << false << "custom" << true;
-    QTest::newRow("random, click random again") << false << "random" << false;
+    QTest::newRow("custom, click random") << true << "random" << false << "centre";
+    QTest::newRow("custom, click custom again") << true << "custom" << true << "centre";
+    QTest::newRow("random, click custom") << false << "custom" << true << "centre";
+    QTest::newRow("random, click random again") << false << "random" << false << "centre";
+    QTest::newRow("custom, click random's top left corner")
+        << true << "random" << false << "top left";
+    QTest::newRow("custom, click random's bottom right corner")
+        << true << "random" << false << "bottom right";
+    QTest::newRow("custom, click right of random's caption")
+        << true << "random" << false << "right edge";
+    QTest::newRow("random, click custom's bottom left corner")
+        << false << "custom" << true << "bottom left";
 }
 
 void TestInputBehaviour::modeClicks()
@@ -184,6 +198,7 @@ void TestInputBehaviour::modeClicks()
     QFETCH(bool, startCustom);
     QFETCH(QString, clicked);
     QFETCH(bool, customAfter);
+    QFETCH(QString, where);
 
     QVERIFY(open({{Setting::CustomMode, kit::gbk(startCustom ? "真" : "假")}}));
     QCOMPARE(window->customGroup->groupDisabled(), !startCustom);
@@ -194,7 +209,11 @@ void TestInputBehaviour::modeClicks()
         radio == window->customModeRadio ? window->randomModeRadio : window->customModeRadio,
         &kit::RadioButton::radioClicked);
 
-    click(radio);
+    const QRect area = radio->rect();
+    const std::map<QString, QPoint> points{{"centre", area.center()}, {"top left", area.topLeft()},
+        {"bottom right", area.bottomRight()}, {"bottom left", area.bottomLeft()},
+        {"right edge", QPoint(area.right(), area.center().y())}};
+    click(radio, points.at(where));
 
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(otherClicks.count(), 0);
