@@ -8,6 +8,8 @@ void setControlFocus(QWidget *target)
 {
     if (!target || !target->isEnabled() || target->hasFocus())
         return;
+    // A focus the program moves in answer to the keyboard is drawn as keyboard focus.
+    target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     target->setFocus(Qt::OtherFocusReason);
 }
 

@@ -12,9 +12,9 @@
 
 namespace kit {
 
-// Moves the keyboard focus to target; does nothing when target is disabled or has it already.
-// The control losing the focus reports it before the target reports gaining it, both before
-// this returns.
+// Moves the keyboard focus to target, drawn as keyboard focus; does nothing when target is
+// disabled or has it already. The control losing the focus reports it before the target reports
+// gaining it, both before this returns.
 void setControlFocus(QWidget *target);
 
 // Qt key code to Windows virtual-key code (Tab 9, Backspace 8, Enter 13, digits and letters as

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QtTest>
 
 #include <map>
@@ -579,6 +580,18 @@ void TestInputBehaviour::tabRing()
 
     QCOMPARE(gained, QList<QWidget *>({next}));
     QCOMPARE(QApplication::focusWidget(), next);
+    // Drawn as keyboard focus: the style sees it, and the carrier box looks focused.
+    QStyleOption drawn;
+    drawn.initFrom(next);
+    QVERIFY(drawn.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(drawn.state.testFlag(QStyle::State_KeyboardFocusChange));
+    if (next == window->carrierBox) {
+        const QImage focused = next->grab().toImage();
+        kit::setControlFocus(window->middleMinBox);
+        QVERIFY(next->grab().toImage() != focused);
+        kit::setControlFocus(next);
+        QCOMPARE(next->grab().toImage(), focused);
+    }
     const std::string textsAfter[]
         = {window->middleMinBox->editText(), window->middleMaxBox->editText(),
             window->lastMinBox->editText(), window->lastMaxBox->editText()};
