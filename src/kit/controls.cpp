@@ -8,6 +8,8 @@ void setControlFocus(QWidget *target)
 {
     if (!target || !target->isEnabled() || target->hasFocus())
         return;
+    // A focus the program moves in answer to the keyboard is drawn as keyboard focus.
+    target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     target->setFocus(Qt::OtherFocusReason);
 }
 
@@ -78,6 +80,12 @@ int RadioButton::radioSelected() const
 void RadioButton::setRadioSelected(int selected)
 {
     setChecked(selected != 0);
+}
+
+bool RadioButton::hitButton(const QPoint &pos) const
+{
+    // The whole control, not only Qt's indicator and caption.
+    return rect().contains(pos);
 }
 
 void RadioButton::nextCheckState()

@@ -12,9 +12,9 @@
 
 namespace kit {
 
-// Moves the keyboard focus to target; does nothing when target is disabled or has it already.
-// The control losing the focus reports it before the target reports gaining it, both before
-// this returns.
+// Moves the keyboard focus to target, drawn as keyboard focus; does nothing when target is
+// disabled or has it already. The control losing the focus reports it before the target reports
+// gaining it, both before this returns.
 void setControlFocus(QWidget *target);
 
 // Qt key code to Windows virtual-key code (Tab 9, Backspace 8, Enter 13, digits and letters as
@@ -47,9 +47,9 @@ private:
     std::uint32_t mask_ = 0;
 };
 
-// A user click selects the radio, clears selected sibling radios without an event and raises
-// radioClicked, also when it was selected already. A program write changes this radio alone.
-// The keyboard selects nothing.
+// A user click (press and release anywhere on the control) selects the radio, clears selected
+// sibling radios without an event and raises radioClicked, also when it was selected already.
+// A program write changes this radio alone. The keyboard selects nothing.
 class RadioButton : public QRadioButton {
     Q_OBJECT
 public:
@@ -62,6 +62,7 @@ signals:
     void radioClicked();
 
 protected:
+    bool hitButton(const QPoint &pos) const override;
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <utility>
+
 namespace kit {
 
 // Gathers the edits that one user action makes, so that contentChanged is raised once, after
@@ -70,6 +72,9 @@ void EditBox::setEditText(const std::string &text)
     // setText replaces the text even when it is equal, drops the selection and puts the caret
     // at the end; it raises textChanged only, never textEdited.
     setText(toQString(text));
+    caretWaitsAtStart_ = !hasFocus();
+    if (caretWaitsAtStart_)
+        setCursorPosition(0);
 }
 
 std::uint32_t EditBox::inputFilterMask() const
@@ -161,8 +166,8 @@ void EditBox::contextMenuEvent(QContextMenuEvent *e)
     if (writable) {
         add("&Undo", QKeySequence::Undo, isUndoAvailable() && allowed(RefuseUndo),
             &QLineEdit::undo);
-        add("&Redo", QKeySequence::Redo, isRedoAvailable() && allowed(RefuseUndo),
-            &QLineEdit::redo);
+        // No bit names redo: an active mask refuses it, as it refuses the redo keys.
+        add("&Redo", QKeySequence::Redo, isRedoAvailable() && !filtering, &QLineEdit::redo);
         menu->addSeparator();
         add("Cu&t", QKeySequence::Cut, writable && canCopy && allowed(RefuseCut), &QLineEdit::cut);
     }
@@ -186,6 +191,9 @@ void EditBox::contextMenuEvent(QContextMenuEvent *e)
 
 void EditBox::focusInEvent(QFocusEvent *e)
 {
+    // A click places the caret after this, where the user sees the text.
+    if (std::exchange(caretWaitsAtStart_, false) && cursorPosition() == 0 && !hasSelectedText())
+        setCursorPosition(static_cast<int>(text().size()));
     QLineEdit::focusInEvent(e);
     if (e->reason() != Qt::PopupFocusReason)
         emit focusChanged(2, 0);

@@ -33,7 +33,9 @@ public:
     explicit EditBox(QWidget *parent = nullptr);
 
     // Code page 936 text. A program write raises no contentChanged and ignores the filter;
-    // it leaves no selection, the caret after the last character, the view at the start.
+    // it leaves no selection and the caret after the last character. In a box without the
+    // focus the view then starts at the first character: QLineEdit scrolls its view to its
+    // caret, so the caret waits at the start until the box gains the focus.
     std::string editText() const;
     void setEditText(const std::string &text);
 
@@ -68,6 +70,7 @@ private:
     std::uint32_t mask_ = 0;
     int editScopes_ = 0;
     bool edited_ = false;
+    bool caretWaitsAtStart_ = false;
 };
 
 } // namespace kit

@@ -47,29 +47,42 @@ KeyAction keyActionOf(const QKeyEvent &e)
 {
     const int key = e.key();
     const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
-    if (e.matches(QKeySequence::Paste) || (key == Qt::Key_Insert && (mods & Qt::ShiftModifier)))
-        return KeyAction::Paste;
-    if (e.matches(QKeySequence::Cut) || e.matches(QKeySequence::DeleteEndOfLine)
-        || e.matches(QKeySequence::DeleteCompleteLine)
-        || (key == Qt::Key_Delete && mods == Qt::ShiftModifier))
-        return KeyAction::Cut;
-    if (e.matches(QKeySequence::Copy) || (key == Qt::Key_Insert && mods == Qt::ControlModifier))
-        return KeyAction::Copy;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return KeyAction::Enter;
+    // The standard keys in the order in which QLineEdit tries them, so that a key bound to two
+    // of them counts as what the box does with it. The bindings differ between key schemes
+    // (the X11 scheme adds Ctrl+K, Ctrl+U and Ctrl+D).
+    if (e.matches(QKeySequence::Undo))
+        return KeyAction::Undo;
+    if (e.matches(QKeySequence::Redo))
+        return KeyAction::OtherEdit;
     if (e.matches(QKeySequence::SelectAll))
         return KeyAction::SelectAll;
-    if (e.matches(QKeySequence::Undo) || e.matches(QKeySequence::Redo))
-        return KeyAction::Undo;
-    switch (key) {
-    case Qt::Key_Backspace:
-        return KeyAction::Backspace;
-    case Qt::Key_Delete:
-        return KeyAction::Delete;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return KeyAction::Enter;
-    default:
-        break;
-    }
+    if (e.matches(QKeySequence::Copy))
+        return KeyAction::Copy;
+    if (e.matches(QKeySequence::Paste))
+        return KeyAction::Paste;
+    if (e.matches(QKeySequence::Cut))
+        return KeyAction::Cut;
+    if (e.matches(QKeySequence::DeleteEndOfLine))
+        return KeyAction::OtherEdit;
+    if (e.matches(QKeySequence::Delete))
+        return key == Qt::Key_Delete ? KeyAction::Delete : KeyAction::OtherEdit;
+    if (e.matches(QKeySequence::DeleteEndOfWord) || e.matches(QKeySequence::DeleteStartOfWord)
+        || e.matches(QKeySequence::DeleteCompleteLine))
+        return KeyAction::OtherEdit;
+    // The Insert and Delete forms of paste, copy and cut, also where a scheme leaves them out.
+    if (key == Qt::Key_Insert && (mods & Qt::ShiftModifier))
+        return KeyAction::Paste;
+    if (key == Qt::Key_Insert && mods == Qt::ControlModifier)
+        return KeyAction::Copy;
+    if (key == Qt::Key_Delete && mods == Qt::ShiftModifier)
+        return KeyAction::Cut;
+    if (key == Qt::Key_Backspace)
+        return (mods & Qt::ControlModifier) ? KeyAction::OtherEdit : KeyAction::Backspace;
+    // Delete with modifiers that no standard key binds: QLineEdit does nothing with it.
+    if (key == Qt::Key_Delete)
+        return KeyAction::Other;
     return e.text().isEmpty() ? KeyAction::Other : KeyAction::Typing;
 }
 
@@ -100,6 +113,8 @@ bool refusesKey(std::uint32_t mask, const QKeyEvent &e)
         return mask & RefuseSelectAll;
     case KeyAction::Undo:
         return mask & RefuseUndo;
+    case KeyAction::OtherEdit:
+        return true;
     }
     return false;
 }

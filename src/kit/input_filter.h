@@ -36,12 +36,13 @@ enum class KeyAction {
     Cut,
     Copy,
     SelectAll,
-    Undo, // undo and redo
+    Undo,
+    OtherEdit, // an edit no bit names: redo, deleting a word or a line
 };
 
 KeyAction keyActionOf(const QKeyEvent &e);
 
-// True when the mask refuses the key press e.
+// True when the mask refuses the key press e. An active mask refuses every OtherEdit.
 bool refusesKey(std::uint32_t mask, const QKeyEvent &e);
 
 } // namespace kit::inputFilter

@@ -7,6 +7,7 @@
 #include "kit/message_box.h"
 #include "kit/text.h"
 #include "storage/settings_file.h"
+#include "support/edit_view.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QtTest>
 
 #include <map>
@@ -75,11 +77,15 @@ private slots:
     void focusSelectsWholeText();
     void focusLossDropsSelection_data();
     void focusLossDropsSelection();
+    void loadedTextsShowTheirStart();
+    void writeBackShowsTheStart_data();
+    void writeBackShowsTheStart();
 
 private:
     bool open(const Settings &settings = {});
     QWindow *handle() { return window->windowHandle(); }
     void click(QWidget *control);
+    void click(QWidget *control, QPoint at);
     QWidget *control(const QString &name);
     void checkWarning(const kit::ShownMessageBox &box);
 
@@ -119,8 +125,12 @@ void TestInputBehaviour::cleanup()
 
 void TestInputBehaviour::click(QWidget *control)
 {
-    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier,
-        control->mapTo(window.get(), control->rect().center()));
+    click(control, control->rect().center());
+}
+
+void TestInputBehaviour::click(QWidget *control, QPoint at)
+{
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, control->mapTo(window.get(), at));
 }
 
 QWidget *TestInputBehaviour::control(const QString &name)
@@ -168,11 +178,20 @@ void TestInputBehaviour::modeClicks_data()
     QTest::addColumn<bool>("startCustom");
     QTest::addColumn<QString>("clicked");
     QTest::addColumn<bool>("customAfter");
+    QTest::addColumn<QString>("where"); // on the radio's rectangle
 
-    QTest::newRow("custom, click random") << true << "random" << false;
-    QTest::newRow("custom, click custom again") << true << "custom" << true;
-    QTest::newRow("random, click custom") << false << "custom" << true;
-    QTest::newRow("random, click random again") << false << "random" << false;
+    QTest::newRow("custom, click random") << true << "random" << false << "centre";
+    QTest::newRow("custom, click custom again") << true << "custom" << true << "centre";
+    QTest::newRow("random, click custom") << false << "custom" << true << "centre";
+    QTest::newRow("random, click random again") << false << "random" << false << "centre";
+    QTest::newRow("custom, click random's top left corner")
+        << true << "random" << false << "top left";
+    QTest::newRow("custom, click random's bottom right corner")
+        << true << "random" << false << "bottom right";
+    QTest::newRow("custom, click right of random's caption")
+        << true << "random" << false << "right edge";
+    QTest::newRow("random, click custom's bottom left corner")
+        << false << "custom" << true << "bottom left";
 }
 
 void TestInputBehaviour::modeClicks()
@@ -180,6 +199,7 @@ void TestInputBehaviour::modeClicks()
     QFETCH(bool, startCustom);
     QFETCH(QString, clicked);
     QFETCH(bool, customAfter);
+    QFETCH(QString, where);
 
     QVERIFY(open({{Setting::CustomMode, kit::gbk(startCustom ? "真" : "假")}}));
     QCOMPARE(window->customGroup->groupDisabled(), !startCustom);
@@ -190,7 +210,11 @@ void TestInputBehaviour::modeClicks()
         radio == window->customModeRadio ? window->randomModeRadio : window->customModeRadio,
         &kit::RadioButton::radioClicked);
 
-    click(radio);
+    const QRect area = radio->rect();
+    const std::map<QString, QPoint> points{{"centre", area.center()}, {"top left", area.topLeft()},
+        {"bottom right", area.bottomRight()}, {"bottom left", area.bottomLeft()},
+        {"right edge", QPoint(area.right(), area.center().y())}};
+    click(radio, points.at(where));
 
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(otherClicks.count(), 0);
@@ -556,6 +580,18 @@ void TestInputBehaviour::tabRing()
 
     QCOMPARE(gained, QList<QWidget *>({next}));
     QCOMPARE(QApplication::focusWidget(), next);
+    // Drawn as keyboard focus: the style sees it, and the carrier box looks focused.
+    QStyleOption drawn;
+    drawn.initFrom(next);
+    QVERIFY(drawn.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(drawn.state.testFlag(QStyle::State_KeyboardFocusChange));
+    if (next == window->carrierBox) {
+        const QImage focused = next->grab().toImage();
+        kit::setControlFocus(window->middleMinBox);
+        QVERIFY(next->grab().toImage() != focused);
+        kit::setControlFocus(next);
+        QCOMPARE(next->grab().toImage(), focused);
+    }
     const std::string textsAfter[]
         = {window->middleMinBox->editText(), window->middleMaxBox->editText(),
             window->lastMinBox->editText(), window->lastMaxBox->editText()};
@@ -703,7 +739,6 @@ void TestInputBehaviour::focusLossDropsSelection()
     QCOMPARE(focusLog.value(0), QStringLiteral("编辑框EX_最小值_中四位:0"));
     QVERIFY(!box->hasSelectedText());
     QCOMPARE(box->editText(), kit::gbk("12号34"));
-    QCOMPARE(box->cursorPosition(), box->text().size());
     QCOMPARE(edits.count(), 0);
     QCOMPARE(window->countBox->text(), QStringLiteral("100"));
 
@@ -716,6 +751,55 @@ void TestInputBehaviour::focusLossDropsSelection()
         QCOMPARE(focusLog, QStringList({QStringLiteral("编辑框EX_最小值_中四位:2")}));
         QCOMPARE(box->selectedText(), box->text());
     }
+}
+
+void TestInputBehaviour::loadedTextsShowTheirStart()
+{
+    using testEditView::firstShownCharacter;
+    const std::string digits = "12345678901234567890";
+    const std::string fullWidth = kit::gbk("１００００");
+    QVERIFY(open({{Setting::MiddleMin, digits}, {Setting::Count, fullWidth}}));
+    QCOMPARE(window->middleMinBox->editText(), digits);
+    QCOMPARE(window->countBox->editText(), fullWidth);
+    for (kit::EditBox *box : {window->middleMinBox, window->countBox}) {
+        QVERIFY(box->width() < box->fontMetrics().horizontalAdvance(box->text()));
+        QCOMPARE(firstShownCharacter(box), 0);
+    }
+
+    // The count box, clicked at its left edge, puts the caret before the first character.
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier,
+        window->countBox->mapTo(window.get(), QPoint(4, window->countBox->height() / 2)));
+    QCOMPARE(QApplication::focusWidget(), window->countBox);
+    QCOMPARE(window->countBox->cursorPosition(), 0);
+}
+
+void TestInputBehaviour::writeBackShowsTheStart_data()
+{
+    QTest::addColumn<QString>("keys"); // pressed in the box before the focus leaves it
+
+    QTest::newRow("moved to the start") << "Home";
+    QTest::newRow("left at the end") << "End";
+    QTest::newRow("all selected") << "";
+}
+
+void TestInputBehaviour::writeBackShowsTheStart()
+{
+    QFETCH(QString, keys);
+
+    using testEditView::firstShownCharacter;
+    const std::string digits = "12345678901234567890";
+    QVERIFY(open({{Setting::MiddleMin, digits}}));
+    kit::EditBox *box = window->middleMinBox;
+    kit::setControlFocus(box);
+    for (const QString &step : tokens(keys))
+        press(handle(), step);
+    firstShownCharacter(box);
+
+    QTest::keyClick(handle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+    QCOMPARE(box->editText(), digits);
+    QVERIFY(!box->hasSelectedText());
+    QCOMPARE(firstShownCharacter(box), 0);
 }
 
 QTEST_MAIN(TestInputBehaviour)

@@ -257,9 +257,11 @@ void TestControls::radioClickSemantics()
     QCOMPARE(second->radioSelected(), 1);
     QCOMPARE(first->radioSelected(), 0);
 
-    // A press that ends outside the radio is no click.
+    // A press that ends outside the radio is no click, also just past its edge.
     QTest::mousePress(first, Qt::LeftButton, {}, centre);
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTest::mousePress(first, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(first->width(), 13));
     QCOMPARE(firstClicked.count(), 1);
     QCOMPARE(first->radioSelected(), 0);
 

@@ -2,6 +2,7 @@
 // program writes and byte-based selection.
 #include "kit/edit_box.h"
 #include "kit/text.h"
+#include "support/edit_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +46,7 @@ private slots:
     void contextMenuRefused();
     void contextMenuObeysMask();
     void programWrite();
+    void programWriteShowsTheStart();
     void selectByBytes_data();
     void selectByBytes();
     void keyReports();
@@ -186,6 +188,45 @@ void TestEditBox::editingKeys_data()
     row("1 refuses backspace", 1, "1234", 4, 0, "", backspace, "", "1234", 0, "99");
     row("1 refuses delete", 1, "1234", 0, 0, "", del, "", "1234", 0, "99");
     row("1 lets cut through", 1, "1234", 0, 1, "", cut, "", "234", 1, "1");
+
+    // The other forms of the named edits, and keys that only move the caret or the selection.
+    const QKeySequence shiftDelete(Qt::SHIFT | Qt::Key_Delete);
+    const QKeySequence ctrlInsert(Qt::CTRL | Qt::Key_Insert);
+    row("shift+delete cuts", 2028, "1234", 1, 2, "", shiftDelete, "", "14", 1, "23");
+    row("ctrl+insert copies", 2028, "1234", 1, 2, "", ctrlInsert, "", "1234", 0, "23");
+    row("ctrl+shift+insert refused", 2028, "1234", 4, 0, "",
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert), "", "1234", 0, "99");
+    row("shift+backspace", 2028, "1234", 4, 0, "", QKeySequence(Qt::SHIFT | Qt::Key_Backspace), "",
+        "123", 1, "99");
+    row("shift+home selects", 2028, "1234", 4, 0, "", QKeySequence(Qt::SHIFT | Qt::Key_Home), "5",
+        "5", 1, "99");
+    row("ctrl+left moves", 2028, "1234", 4, 0, "", QKeySequence(Qt::CTRL | Qt::Key_Left), "5",
+        "51234", 1, "99");
+
+    // Edits that no bit names do nothing under an active mask: after a digit typed and undone,
+    // the key leaves "1234" with the caret after "12". Each key of the platform's own bindings
+    // is tried, and the line-editing keys of every scheme.
+    QList<QKeyCombination> unnamed{Qt::CTRL | Qt::Key_Backspace,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace, Qt::CTRL | Qt::Key_Delete, Qt::CTRL | Qt::Key_K,
+        Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Y,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Z};
+    for (QKeySequence::StandardKey standard : {QKeySequence::Redo, QKeySequence::DeleteStartOfWord,
+             QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+             QKeySequence::DeleteCompleteLine, QKeySequence::Delete}) {
+        for (const QKeySequence &binding : QKeySequence::keyBindings(standard)) {
+            if (binding != QKeySequence(Qt::Key_Delete) && !unnamed.contains(binding[0]))
+                unnamed.append(binding[0]);
+        }
+    }
+    for (QKeyCombination key : unnamed) {
+        const QByteArray name = "2028 refuses " + QKeySequence(key).toString().toUtf8();
+        row(name.constData(), 2028, "1234", 2, 0, "5", QKeySequence(undo[0], key), "", "1234", 2,
+            "99");
+    }
+    row("0 lets ctrl+backspace delete a word", 0, "1234", 4, 0, "",
+        QKeySequence(Qt::CTRL | Qt::Key_Backspace), "", "", 1, "99");
+    row("0 lets redo through", 0, "1234", 2, 0, "5",
+        QKeySequence(undo[0], QKeySequence(QKeySequence::Redo)[0]), "", "12534", 3, "99");
 }
 
 void TestEditBox::editingKeys()
@@ -314,6 +355,31 @@ void TestEditBox::programWrite()
     QVERIFY(!box_->hasSelectedText());
     QCOMPARE(box_->cursorPosition(), 4);
     QCOMPARE(changed.count(), 0);
+}
+
+void TestEditBox::programWriteShowsTheStart()
+{
+    using testEditView::firstShownCharacter;
+    const std::string digits = "12345678901234567890";
+    const int length = int(digits.size());
+
+    // Written while another box has the focus: the view starts at the first digit.
+    other_->setEditText(digits);
+    QVERIFY(other_->width() < other_->fontMetrics().horizontalAdvance(kit::toQString(digits)));
+    QCOMPARE(firstShownCharacter(other_), 0);
+    QVERIFY(!other_->hasSelectedText());
+
+    // Focus by request finds the caret after the last character.
+    other_->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(other_->cursorPosition(), length);
+    QVERIFY(!other_->hasSelectedText());
+
+    // A click at the left edge lands on the first digit, as drawn.
+    box_->setFocus();
+    other_->setEditText(digits);
+    QTest::mouseClick(other_, Qt::LeftButton, {}, QPoint(4, other_->height() / 2));
+    QVERIFY(other_->hasFocus());
+    QCOMPARE(other_->cursorPosition(), 0);
 }
 
 void TestEditBox::selectByBytes_data()
