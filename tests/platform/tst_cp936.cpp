@@ -13,7 +13,10 @@ private slots:
     void knownCharacters_data();
     void knownCharacters();
     void invalidBytesKeptAsLoneSurrogates();
-    void unmappedCharacterBecomesQuestionMark();
+    void charactersOutsideTheCodePage_data();
+    void charactersOutsideTheCodePage();
+    void everyFourByteSequenceRoundTrips();
+    void loneSurrogateWithoutByteBecomesQuestionMark();
     void utf8RoundTrip();
 };
 
@@ -83,10 +86,65 @@ void TestCp936::invalidBytesKeptAsLoneSurrogates()
     QCOMPARE(cp936::fromUtf16(std::u16string(1, char16_t(0xDCFF))), std::string("\xFF"));
 }
 
-void TestCp936::unmappedCharacterBecomesQuestionMark()
+void TestCp936::charactersOutsideTheCodePage_data()
 {
-    QCOMPARE(cp936::fromUtf16(u"a\U0001F600b"), std::string("a?b"));
-    QCOMPARE(cp936::fromUtf16(u"\u0E01"), std::string("?"));
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("o umlaut") << QStringLiteral("ö") << QByteArray("\x81\x30\x8B\x32");
+    QTest::newRow("sharp s") << QStringLiteral("ß") << QByteArray("\x81\x30\x89\x38");
+    QTest::newRow("Thai") << QStringLiteral("\u0E01") << QByteArray("\x81\x32\xCE\x39");
+    QTest::newRow("Korean") << QStringLiteral("문서")
+                            << QByteArray("\x83\x30\xDB\x31\x83\x31\xF3\x39");
+    QTest::newRow("emoji") << QStringLiteral("a\U0001F600b")
+                           << QByteArray("a\x94\x39\xFC\x36"
+                                         "b");
+    QTest::newRow("first four-byte") << QStringLiteral("\u0080") << QByteArray("\x81\x30\x81\x30");
+    QTest::newRow("last of the plane")
+        << QStringLiteral("\uFFFF") << QByteArray("\x84\x31\xA4\x39");
+    QTest::newRow("first beyond the plane")
+        << QStringLiteral("\U00010000") << QByteArray("\x90\x30\x81\x30");
+    QTest::newRow("last beyond the plane")
+        << QStringLiteral("\U0010FFFF") << QByteArray("\xE3\x32\x9A\x35");
+    QTest::newRow("two-byte code GBK leaves free")
+        << QStringLiteral("\u1E3F") << QByteArray("\xA8\xBC");
+    QTest::newRow("next to code page 936")
+        << QStringLiteral("jörg 文件") << QByteArray("j\x81\x30\x8B\x32rg \xCE\xC4\xBC\xFE");
+}
+
+void TestCp936::charactersOutsideTheCodePage()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(QByteArray::fromStdString(cp936::fromUtf16(text.toStdU16String())), bytes);
+    QCOMPARE(QString::fromStdU16String(cp936::toUtf16(bytes.toStdString())), text);
+}
+
+void TestCp936::everyFourByteSequenceRoundTrips()
+{
+    int characters = 0;
+    std::string sequence(4, '\0');
+    for (int b1 = 0x81; b1 <= 0xFE; ++b1)
+        for (int b2 = 0x30; b2 <= 0x39; ++b2)
+            for (int b3 = 0x81; b3 <= 0xFE; ++b3)
+                for (int b4 = 0x30; b4 <= 0x39; ++b4) {
+                    sequence = {char(b1), char(b2), char(b3), char(b4)};
+                    const std::u16string text = cp936::toUtf16(sequence);
+                    if (cp936::fromUtf16(text) != sequence)
+                        QFAIL(qPrintable(QStringLiteral("%1 does not come back")
+                                             .arg(QString::fromLatin1(
+                                                 QByteArray::fromStdString(sequence).toHex()))));
+                    if (cp936::firstCharacter(sequence).length == 4)
+                        ++characters;
+                }
+    // All of U+10000 onwards, and the plane's characters that code page 936 lacks, but for a
+    // few GB18030 writes with two bytes.
+    QVERIFY2(characters >= 0x100000 + 39000, qPrintable(QString::number(characters)));
+}
+
+void TestCp936::loneSurrogateWithoutByteBecomesQuestionMark()
+{
+    QCOMPARE(cp936::fromUtf16(std::u16string{u'a', char16_t(0xD83D), u'b'}), std::string("a?b"));
+    QCOMPARE(cp936::fromUtf16(std::u16string(1, char16_t(0xDC41))), std::string("?"));
 }
 
 void TestCp936::utf8RoundTrip()
