@@ -125,9 +125,9 @@ bool SaveFileDialog::showFileDialog(QWidget *owner)
 
     // An earlier name with a folder that still exists opens in that folder; otherwise the
     // initial folder. The name box shows the file name alone.
-    QFileInfo proposed(toQString(fileName_));
-    QString folder = toQString(initialDirectory_);
-    if (!fileName_.empty() && proposed.fileName() != toQString(fileName_)
+    QFileInfo proposed(fileNameToQString(fileName_));
+    QString folder = fileNameToQString(initialDirectory_);
+    if (!fileName_.empty() && proposed.fileName() != fileNameToQString(fileName_)
         && proposed.absoluteDir().exists())
         folder = proposed.absolutePath();
     if (!folder.isEmpty())
@@ -138,7 +138,7 @@ bool SaveFileDialog::showFileDialog(QWidget *owner)
     bool confirmed
         = dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty();
     if (confirmed)
-        fileName_ = fromQString(QDir::toNativeSeparators(dialog->selectedFiles().first()));
+        fileName_ = fileNameFromQString(QDir::toNativeSeparators(dialog->selectedFiles().first()));
     delete dialog.data();
     return confirmed;
 }

@@ -17,7 +17,8 @@ class SaveFileDialog : public QObject {
 public:
     explicit SaveFileDialog(QObject *parent = nullptr);
 
-    // Code page 936 texts. Filter: "description|pattern" pairs, all separated by "|".
+    // Code page 936 texts; the file name and the folder are file names as the program carries
+    // them (platform/file_name.h). Filter: "description|pattern" pairs, all separated by "|".
     std::string dialogFileName() const;
     void setDialogFileName(const std::string &path);
     std::string dialogFilter() const;

@@ -1,6 +1,9 @@
 #include "kit/text.h"
 
 #include "platform/cp936.h"
+#include "platform/file_name.h"
+
+#include <QFile>
 
 namespace kit {
 
@@ -14,6 +17,16 @@ std::string fromQString(const QString &text)
 {
     return cp936::fromUtf16(
         std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), text.size()));
+}
+
+QString fileNameToQString(std::string_view fileName)
+{
+    return QFile::decodeName(QByteArray::fromStdString(toFileSystemName(fileName)));
+}
+
+std::string fileNameFromQString(const QString &fileName)
+{
+    return fromFileSystemName(QFile::encodeName(fileName).toStdString());
 }
 
 std::string gbk(std::string_view utf8)

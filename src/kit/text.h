@@ -11,6 +11,10 @@ namespace kit {
 QString toQString(std::string_view cp936Bytes);
 std::string fromQString(const QString &text);
 
+// A file name as the program carries it (platform/file_name.h) and as Qt names it.
+QString fileNameToQString(std::string_view fileName);
+std::string fileNameFromQString(const QString &fileName);
+
 // A UTF-8 source literal as code page 936 bytes.
 std::string gbk(std::string_view utf8);
 

@@ -1,6 +1,6 @@
 #include "platform/file_write.h"
 
-#include "platform/cp936.h"
+#include "platform/file_name.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -188,7 +188,7 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes)
 {
     if (path.empty())
         return false;
-    std::string target = cp936::toUtf8(path);
+    std::string target = toFileSystemName(path);
     Place place;
     if (!findPlace(target, place) || (place.exists && !mayBeWritten(place)))
         return false;

@@ -1,6 +1,7 @@
 #include "platform/private_profile.h"
 
 #include "platform/cp936.h"
+#include "platform/file_name.h"
 #include "platform/file_write.h"
 
 #include <fcntl.h>
@@ -200,7 +201,7 @@ enum class Load { Ok, Missing, Failed };
 
 Load loadFile(const std::string &path, std::string &bytes)
 {
-    int fd = ::open(cp936::toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(toFileSystemName(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? Load::Missing : Load::Failed;
     bytes.clear();

@@ -1,6 +1,6 @@
 #include "platform/system.h"
 
-#include "platform/cp936.h"
+#include "platform/file_name.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -43,5 +43,5 @@ std::string programFolder()
     if (slash == 0)
         return "/";
     path.resize(slash);
-    return cp936::fromUtf8(path);
+    return fromFileSystemName(path);
 }

@@ -10,6 +10,6 @@ std::uint32_t tickCountMs();
 // For tests: replaces the tick source (nullptr restores the clock).
 void setTickSource(std::uint32_t (*source)());
 
-// The folder of the program's executable file, without a trailing separator, as code page 936
-// text (file names are UTF-8 on disk; the file layer converts back).
+// The folder of the program's executable file, without a trailing separator, as the program
+// carries file names (file_name.h).
 std::string programFolder();

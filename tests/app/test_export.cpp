@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -374,6 +375,48 @@ private slots:
         QCOMPARE(box.title, gbk("保存失败 :"));
         QCOMPARE(box.style, 0);
         QCOMPARE(window->saveDialog->dialogFileName(), path);
+    }
+
+    // Names with characters that code page 936 lacks are written where they point, never to a
+    // look-alike with "?" in their place, and the message shows them as they are.
+    void namesOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("folder and file") << "jörg 문서/문서.txt" << true;
+        QTest::newRow("emoji") << "jörg 문서/😀 ß.txt" << true;
+        QTest::newRow("missing folder") << "jörg 문서/없음/문서.txt" << false;
+    }
+    void namesOutsideTheCodePage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        const QStringList lookAlikes{"jörg 문서/??.txt", "jörg 문서/? ?.txt", "j?rg ??/??.txt"};
+        for (const QString &lookAlike : lookAlikes) {
+            QVERIFY(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(lookAlike)).path()));
+            writeFile(folder.filePath(lookAlike), "kept");
+        }
+        const QStringList before = folderEntries(folder.filePath("jörg 문서"));
+        runGeneration(false);
+        boxes::clearShown();
+
+        const QString target = folder.filePath(name);
+        clickExport(kit::fileNameFromQString(target));
+
+        QCOMPARE(QFile::exists(target), written);
+        if (written)
+            QCOMPARE(readFile(target), exportOf(resultNumbers(), 3));
+        for (const QString &lookAlike : lookAlikes)
+            QCOMPARE(readFile(folder.filePath(lookAlike)), QByteArray("kept"));
+        QStringList after = folderEntries(folder.filePath("jörg 문서"));
+        after.removeOne(QFileInfo(target).fileName());
+        QCOMPARE(after, before);
+        QCOMPARE(boxes::shown().size(), size_t(1));
+        const QString shown = kit::toQString(boxes::shown().back().text);
+        QCOMPARE(shown,
+            (written ? QStringLiteral("文件保存成功，路径为：")
+                     : QStringLiteral("文件保存失败，路径为："))
+                + target);
     }
 
 private:

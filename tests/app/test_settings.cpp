@@ -32,7 +32,7 @@ QByteArray g(const char *utf8)
 
 QString configPath()
 {
-    return kit::toQString(configFilePath());
+    return kit::fileNameToQString(configFilePath());
 }
 
 void removeConfig()

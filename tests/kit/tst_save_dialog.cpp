@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,7 +26,17 @@ void typeFileName(QFileDialog *dialog, const QString &name)
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     QVERIFY(edit);
     edit->clear();
-    QTest::keyClicks(edit, name);
+    bool latin1 = true;
+    for (QChar c : name)
+        latin1 = latin1 && c.unicode() < 0x100;
+    if (latin1) {
+        QTest::keyClicks(edit, name);
+        return;
+    }
+    // What an input method commits for text the keyboard has no keys for.
+    QInputMethodEvent commit;
+    commit.setCommitString(name);
+    QApplication::sendEvent(edit, &commit);
 }
 
 void pressSave(QFileDialog *dialog)
@@ -37,9 +48,9 @@ void pressSave(QFileDialog *dialog)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
-std::string cp936Path(const QString &path)
+std::string programPath(const QString &path)
 {
-    return kit::fromQString(QDir::toNativeSeparators(path));
+    return kit::fileNameFromQString(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -111,26 +122,40 @@ private slots:
         QCOMPARE(seam::pendingFileNames(), 0);
     }
 
+    void realDialogSavesTypedNameWithDefaultExtension_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ascii") << ""
+                               << "numbers";
+        QTest::newRow("outside code page 936") << "jörg 문서"
+                                               << "문서😀";
+    }
     void realDialogSavesTypedNameWithDefaultExtension()
     {
+        QFETCH(QString, folder);
+        QFETCH(QString, typed);
         QVERIFY(dir_.isValid());
+        QVERIFY(folder.isEmpty() || QDir(dir_.path()).mkpath(folder));
+        const QString start = QDir(dir_.filePath(folder)).absolutePath();
         kit::SaveFileDialog dialog;
         setUpForExport(dialog);
+        dialog.setDialogInitialDirectory(programPath(start));
         dialog.setDialogFilter(gbk("文本文件|*.txt|所有文件|*.*"));
         QStringList filters;
         QString selectedFilter;
-        QString folder;
+        QString shownFolder;
         QString suffix;
         bool saveMode = false;
         whenOpen<QFileDialog>([&](QFileDialog *box) {
             filters = box->nameFilters();
             selectedFilter = box->selectedNameFilter();
-            folder = box->directory().absolutePath();
+            shownFolder = box->directory().absolutePath();
             suffix = box->defaultSuffix();
             saveMode = box->acceptMode() == QFileDialog::AcceptSave
                 && box->fileMode() == QFileDialog::AnyFile
                 && box->testOption(QFileDialog::DontUseNativeDialog);
-            typeFileName(box, QStringLiteral("numbers"));
+            typeFileName(box, typed);
             pressSave(box);
         });
 
@@ -138,10 +163,12 @@ private slots:
 
         QCOMPARE(filters, (QStringList{"文本文件 (*.txt)", "所有文件 (*.*)"}));
         QCOMPARE(selectedFilter, QStringLiteral("文本文件 (*.txt)"));
-        QCOMPARE(folder, QDir(dir_.path()).absolutePath());
+        QCOMPARE(shownFolder, start);
         QCOMPARE(suffix, QStringLiteral("txt"));
         QVERIFY(saveMode);
-        QCOMPARE(dialog.dialogFileName(), cp936Path(dir_.filePath("numbers.txt")));
+        const QString chosen = start + "/" + typed + ".txt";
+        QCOMPARE(dialog.dialogFileName(), programPath(chosen));
+        QCOMPARE(kit::fileNameToQString(dialog.dialogFileName()), chosen);
     }
 
     void realDialogRefusesMissingFolder()
@@ -189,29 +216,40 @@ private slots:
         QVERIFY(dialog.showFileDialog(nullptr));
 
         QVERIFY(asked);
-        QCOMPARE(dialog.dialogFileName(), cp936Path(existing.fileName()));
+        QCOMPARE(dialog.dialogFileName(), programPath(existing.fileName()));
     }
 
+    void realDialogProposesEarlierPath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ascii") << "earlier"
+                               << "last.txt";
+        QTest::newRow("outside code page 936") << "jörg 문서"
+                                               << "문서.txt";
+    }
     void realDialogProposesEarlierPath()
     {
-        QVERIFY(QDir(dir_.path()).mkpath("earlier"));
-        const QString earlier = dir_.filePath("earlier/last.txt");
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QVERIFY(QDir(dir_.path()).mkpath(folder));
+        const QString earlier = dir_.filePath(folder + "/" + name);
         kit::SaveFileDialog dialog;
         setUpForExport(dialog);
-        dialog.setDialogFileName(cp936Path(earlier));
-        QString folder;
+        dialog.setDialogFileName(programPath(earlier));
+        QString shownFolder;
         QString proposed;
         whenOpen<QFileDialog>([&](QFileDialog *box) {
-            folder = box->directory().absolutePath();
+            shownFolder = box->directory().absolutePath();
             proposed = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
             box->reject();
         });
 
         QVERIFY(!dialog.showFileDialog(nullptr));
 
-        QCOMPARE(folder, QDir(dir_.filePath("earlier")).absolutePath());
-        QCOMPARE(proposed, QStringLiteral("last.txt"));
-        QCOMPARE(dialog.dialogFileName(), cp936Path(earlier));
+        QCOMPARE(shownFolder, QDir(dir_.filePath(folder)).absolutePath());
+        QCOMPARE(proposed, name);
+        QCOMPARE(dialog.dialogFileName(), programPath(earlier));
     }
 };
 

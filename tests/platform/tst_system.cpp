@@ -1,4 +1,4 @@
-#include "platform/cp936.h"
+#include "platform/file_name.h"
 #include "platform/system.h"
 
 #include <QtTest>
@@ -17,7 +17,8 @@ void TestSystem::programFolderIsTheExecutablesFolder()
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     QVERIFY(!exe.isEmpty());
     const std::string folder = programFolder();
-    QCOMPARE(QString::fromStdString(cp936::toUtf8(folder)), QFileInfo(exe).absolutePath());
+    QCOMPARE(
+        folder, fromFileSystemName(QFile::encodeName(QFileInfo(exe).absolutePath()).toStdString()));
     QVERIFY(folder.back() != '/');
 }
 
