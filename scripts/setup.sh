@@ -3,7 +3,8 @@
 # With arguments: installs those packages instead, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wqy-microhei clang-format)
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  fonts-wqy-microhei clang-format)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do

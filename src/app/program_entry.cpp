@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "generator/result_numbers.h"
 #include "kit/fatal_box.h"
+#include "kit/qt_translation.h"
 #include "kit/text.h"
 #include "platform/exit_list.h"
 #include "platform/fatal.h"
@@ -15,6 +16,7 @@ namespace {
 void initRuntime()
 {
     kit::installFatalReporter();
+    kit::installQtChineseTranslation();
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);

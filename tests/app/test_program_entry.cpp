@@ -1,5 +1,6 @@
-// Program entry and shut-down: a normal end releases ResultNumbers once, after the window is gone;
-// a window description that cannot be loaded ends with the fatal message and exit code -1.
+// Program entry and shut-down: Qt's own texts in Chinese; a normal end releases ResultNumbers once,
+// after the window is gone; a window description that cannot be loaded ends with the fatal message
+// and exit code -1.
 #include "app/main_window.h"
 #include "app/program_entry.h"
 #include "generator/result_numbers.h"
@@ -19,6 +20,20 @@
 class TestProgramEntry : public QObject {
     Q_OBJECT
 private slots:
+    // Qt's own dialogs (the save dialog, its prompts) speak Chinese whatever the locale.
+    void qtTextsAreChinese()
+    {
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
+        QString saveAs;
+        QTimer::singleShot(100, [&saveAs] {
+            saveAs = QCoreApplication::translate("QFileDialog", "Save As");
+            QApplication::closeAllWindows();
+        });
+        QCOMPARE(programEntry(), 0);
+        QCOMPARE(saveAs, QStringLiteral("另存为"));
+        runExitRoutines();
+    }
+
     void normalEndReleasesResultsOnce()
     {
         bool windowShown = false;

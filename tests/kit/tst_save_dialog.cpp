@@ -1,3 +1,4 @@
+#include "kit/qt_translation.h"
 #include "kit/save_dialog.h"
 #include "kit/text.h"
 #include "support/modal.h"
@@ -69,6 +70,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { QVERIFY(kit::installQtChineseTranslation()); }
     void init() { seam::clear(); }
 
     void propertiesRoundTrip()
@@ -217,6 +219,41 @@ private slots:
 
         QVERIFY(asked);
         QCOMPARE(dialog.dialogFileName(), programPath(existing.fileName()));
+    }
+
+    // Qt's own texts of the dialog, its buttons and its replace prompt are Chinese.
+    void realDialogSpeaksChinese()
+    {
+        QFile existing(dir_.filePath("exists.txt"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        kit::SaveFileDialog dialog;
+        setUpForExport(dialog);
+        QString title;
+        QStringList buttons;
+        QString prompt;
+        QStringList promptButtons;
+        whenOpen<QFileDialog>([&](QFileDialog *box) {
+            title = box->windowTitle();
+            for (QAbstractButton *b : box->findChild<QDialogButtonBox *>()->buttons())
+                buttons << b->text();
+            typeFileName(box, QStringLiteral("exists.txt"));
+            whenOpen<QMessageBox>([&](QMessageBox *question) {
+                prompt = question->text();
+                for (QAbstractButton *b : question->buttons())
+                    promptButtons << b->text();
+                question->button(QMessageBox::No)->click();
+            });
+            pressSave(box);
+            box->reject();
+        });
+
+        QVERIFY(!dialog.showFileDialog(nullptr));
+
+        QCOMPARE(title, QStringLiteral("另存为"));
+        QCOMPARE(buttons, (QStringList{"保存(&S)", "取消"}));
+        QCOMPARE(prompt, QStringLiteral("exists.txt 已存在。\n您想要替换它吗？"));
+        QCOMPARE(promptButtons, (QStringList{"是(&Y)", "否(&N)"}));
     }
 
     void realDialogProposesEarlierPath_data()
