@@ -97,7 +97,7 @@ class TestExport : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(QString::fromStdString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath()));
         boxes::clear();
         boxes::clearShown();
         dialog::clear();

@@ -111,7 +111,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(QString::fromStdString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath()));
         createResultNumbers();
         ShowProcess = 0;
         fakeTick = 1000;

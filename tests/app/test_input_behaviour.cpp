@@ -95,7 +95,7 @@ private:
 
 bool TestInputBehaviour::open(const Settings &settings)
 {
-    QFile::remove(QString::fromStdString(configFilePath()));
+    QFile::remove(kit::fileNameToQString(configFilePath()));
     for (const auto &[setting, value] : settings)
         if (!writeSetting(setting, value))
             return false;
@@ -120,7 +120,7 @@ void TestInputBehaviour::cleanup()
     focusLog.clear();
     kit::messageBoxSeam::clear();
     kit::messageBoxSeam::clearShown();
-    QFile::remove(QString::fromStdString(configFilePath()));
+    QFile::remove(kit::fileNameToQString(configFilePath()));
 }
 
 void TestInputBehaviour::click(QWidget *control)

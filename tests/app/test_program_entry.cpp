@@ -6,6 +6,7 @@
 #include "generator/result_numbers.h"
 #include "kit/edit_box.h"
 #include "kit/message_box.h"
+#include "kit/text.h"
 #include "platform/exit_list.h"
 #include "storage/settings_file.h"
 
@@ -54,7 +55,7 @@ private slots:
 
     void closingInTheMiddleOfARunEndsNormally()
     {
-        QFile::remove(QString::fromStdString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath()));
         kit::messageBoxSeam::clearShown();
         kit::messageBoxSeam::pushAnswer(2); // not watched
         int madeWhenClosed = -1;

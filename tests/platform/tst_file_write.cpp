@@ -1,6 +1,6 @@
 // Whole-file writes: what lands on disk, through links, with the old file's mode and owner, in
 // folders the user may not write, and failures that leave every byte as it was.
-#include "platform/cp936.h"
+#include "platform/file_name.h"
 #include "platform/file_write.h"
 #include "support/test_files.h"
 
@@ -137,7 +137,7 @@ int runAsNobody(const QString &folder, const std::function<bool()> &job)
 
 bool writeTo(const QString &path, const QByteArray &bytes)
 {
-    const std::string target = cp936::fromUtf8(path.toStdString());
+    const std::string target = fromFileSystemName(QFile::encodeName(path).toStdString());
     return writeBytesToFile(target, std::string_view(bytes.constData(), bytes.size()));
 }
 
