@@ -6,6 +6,7 @@
 #include "kit/text.h"
 #include "platform/exit_list.h"
 #include "platform/fatal.h"
+#include "platform/out_of_memory.h"
 
 #include <QApplication>
 #include <QFont>
@@ -14,6 +15,7 @@ namespace {
 
 void initRuntime()
 {
+    initOutOfMemoryReport();
     kit::installFatalReporter();
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
