@@ -1,5 +1,6 @@
 // Build-time tool: enciphers the count-limit warning's contact name and e-mail address with RC4
-// under the key text, and prints them as a C++ header. The program stores only the ciphertext.
+// under the key text, and prints them as a C++ header. The program stores only the ciphertext
+// and the key text, so a key text that holds the name or the address is refused.
 #include "platform/cp936.h"
 #include "platform/rc4.h"
 
@@ -30,6 +31,15 @@ int main(int argc, char **argv)
     if (key.size() != 20 || cp936::toUtf16(key).size() != 10) {
         std::fprintf(stderr, "contact_cipher: the key text must be 10 double-byte characters\n");
         return 1;
+    }
+    for (const std::string *field : {&name, &email}) {
+        if (!field->empty() && key.find(*field) != std::string::npos) {
+            std::fprintf(stderr,
+                "contact_cipher: the key text holds the contact %s, which would stand in plain in "
+                "the program; choose another key text\n",
+                field == &name ? "name" : "e-mail address");
+            return 1;
+        }
     }
     const std::string nameCipher = rc4(key, name);
     const std::string emailCipher = rc4(key, email);

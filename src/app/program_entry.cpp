@@ -7,6 +7,7 @@
 #include "kit/text.h"
 #include "platform/exit_list.h"
 #include "platform/fatal.h"
+#include "platform/out_of_memory.h"
 
 #include <QApplication>
 #include <QFont>
@@ -15,6 +16,7 @@ namespace {
 
 void initRuntime()
 {
+    initOutOfMemoryReport();
     kit::installFatalReporter();
     kit::installQtChineseTranslation();
     QFont font = QApplication::font();

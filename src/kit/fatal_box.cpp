@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
 
@@ -15,7 +16,9 @@ namespace {
 
 bool canShowWindows()
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!qobject_cast<QApplication *>(application)
+        || QThread::currentThread() != application->thread())
         return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

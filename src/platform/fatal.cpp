@@ -2,11 +2,16 @@
 
 #include "platform/cp936.h"
 #include "platform/exit_list.h"
+#include "platform/out_of_memory.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 FatalReporter fatalReporter = nullptr;
+std::atomic<long> reportingThread{0};
 
 void writeToStandardError(const std::string &text)
 {
@@ -21,11 +26,41 @@ void writeToStandardError(const std::string &text)
         left -= static_cast<size_t>(n);
     }
 }
+
+// Claims the report for this thread and frees what the report may need; allocates nothing.
+void beginFatalReport()
+{
+    const long self = ::syscall(SYS_gettid);
+    long expected = 0;
+    if (!reportingThread.compare_exchange_strong(expected, self)) {
+        if (expected == self)
+            ::_exit(-1);
+        for (;;)
+            ::pause();
+    }
+    discardExitRoutines();
+    releaseEmergencyReserve();
+}
+
+[[noreturn]] void reportAndEnd(const std::string &message)
+{
+    std::string text = fatalErrorText(message);
+    if (fatalReporter)
+        fatalReporter(text);
+    else
+        writeToStandardError(text);
+    ::_exit(-1);
+}
 } // namespace
 
 std::string fatalErrorText(const std::string &message)
 {
     return cp936::fromUtf8("运行时出错!\r\n\r\n错误信息：") + message + "\r\n";
+}
+
+std::string outOfMemoryMessage(std::size_t bytes)
+{
+    return cp936::fromUtf8("分配 ") + std::to_string(bytes) + cp936::fromUtf8(" 字节内存失败!");
 }
 
 void setFatalReporter(FatalReporter reporter)
@@ -35,17 +70,12 @@ void setFatalReporter(FatalReporter reporter)
 
 void fatalError(const std::string &message)
 {
-    std::string text = fatalErrorText(message);
-    discardExitRoutines();
-    if (fatalReporter)
-        fatalReporter(text);
-    else
-        writeToStandardError(text);
-    ::_exit(-1);
+    beginFatalReport();
+    reportAndEnd(message);
 }
 
-void fatalOutOfMemory(long long bytes)
+void fatalOutOfMemory(std::size_t bytes)
 {
-    fatalError(
-        cp936::fromUtf8("分配 ") + std::to_string(bytes) + cp936::fromUtf8(" 字节内存失败!"));
+    beginFatalReport();
+    reportAndEnd(outOfMemoryMessage(bytes));
 }

@@ -9,6 +9,7 @@
 #include "kit/text.h"
 #include "platform/exit_list.h"
 #include "storage/settings_file.h"
+#include "support/address_limit.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -85,16 +86,49 @@ private slots:
 
     void descriptionThatCannotBeLoadedIsFatal()
     {
+        const ProbeEnd end = runFatalProbe("load");
+        QCOMPARE(end.exitCode, 255);
+        QVERIFY2(end.standardError.contains(
+                     QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
+            qPrintable(end.standardError));
+        QVERIFY(!end.standardOutput.contains("exit routine ran"));
+    }
+
+    // The run's result list outgrows a limited address space.
+    void runOutOfMemoryIsFatal()
+    {
+        if (!addressLimit::kWorks)
+            QSKIP(addressLimit::kSkipReason);
+        const ProbeEnd end = runFatalProbe("out-of-memory");
+        QFile::remove(QFileInfo(QStringLiteral(FATAL_PROBE)).dir().filePath("config.ini"));
+        QCOMPARE(end.exitCode, 255);
+        const QRegularExpressionMatch report = QRegularExpression(
+            QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 (\\d+) 字节内存失败!\r\n$"))
+                                                   .match(end.standardError);
+        QVERIFY2(report.hasMatch(), qPrintable(end.standardError));
+        // The list's storage, not some small block.
+        QVERIFY2(report.captured(1).toULongLong() >= 16u << 20, qPrintable(report.captured(1)));
+        QVERIFY(!end.standardOutput.contains("exit routine ran"));
+    }
+
+private:
+    struct ProbeEnd {
+        int exitCode = -1;
+        QString standardError;
+        QByteArray standardOutput;
+    };
+
+    static ProbeEnd runFatalProbe(const char *mode)
+    {
         QProcess probe;
-        probe.start(QStringLiteral(FATAL_LOAD_PROBE), {});
-        QVERIFY(probe.waitForFinished(30000));
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(probe.exitCode(), 255);
-        const QString err = QString::fromUtf8(probe.readAllStandardError());
-        QVERIFY2(
-            err.contains(QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
-            qPrintable(err));
-        QVERIFY(!probe.readAllStandardOutput().contains("exit routine ran"));
+        probe.start(QStringLiteral(FATAL_PROBE), {QString::fromLatin1(mode)});
+        ProbeEnd end;
+        if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit)
+            return end;
+        end.exitCode = probe.exitCode();
+        end.standardError = QString::fromUtf8(probe.readAllStandardError());
+        end.standardOutput = probe.readAllStandardOutput();
+        return end;
     }
 };
 

@@ -1,6 +1,10 @@
+#include "platform/cp936.h"
 #include "platform/fatal.h"
+#include "support/address_limit.h"
 
 #include <QtTest>
+
+#include <cstdlib>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +30,12 @@ ChildResult runChild(const QByteArray &ending, const QByteArray &folder)
         return result;
     pid_t pid = ::fork();
     if (pid == 0) {
+        // Under AddressSanitizer a request it cannot serve gives nullptr, as the C library's does,
+        // and its warning about that goes to a file in the folder, not to standard error.
+        const char *sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(sanitizerOptions ? sanitizerOptions : "")
+            + ":allocator_may_return_null=1:log_path=" + folder.toStdString() + "/sanitizer";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         ::dup2(pipeFds[1], STDERR_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
@@ -47,7 +57,20 @@ ChildResult runChild(const QByteArray &ending, const QByteArray &folder)
     return result;
 }
 
+// The whole report on standard error for "分配 <bytes> 字节内存失败!".
+QByteArray outOfMemoryReport(const char *bytes)
+{
+    return QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 %1 字节内存失败!\r\n")
+        .arg(QLatin1String(bytes))
+        .toUtf8();
+}
+
+// What a child ending needs of the build.
+enum class Needs { Nothing, HookedCAllocator, AddressLimit };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Needs)
 
 class TestFatal : public QObject {
     Q_OBJECT
@@ -81,18 +104,50 @@ void TestFatal::processEnd_data()
     QTest::addColumn<int>("exitStatus");
     QTest::addColumn<QByteArray>("standardError");
     QTest::addColumn<bool>("routinesRun");
+    QTest::addColumn<Needs>("needs");
 
     const QByteArray loadText = kHead + kLoadFailed + "\r\n";
     QTest::newRow("fatal error to stderr")
         << QByteArray("message") << 255
-        << QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n").toUtf8() << false;
+        << QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n").toUtf8() << false
+        << Needs::Nothing;
     QTest::newRow("out of memory")
-        << QByteArray("out-of-memory") << 255
-        << QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 40 字节内存失败!\r\n").toUtf8()
-        << false;
+        << QByteArray("out-of-memory") << 255 << outOfMemoryReport("40") << false << Needs::Nothing;
     QTest::newRow("reporter gets the code page 936 text")
-        << QByteArray("reporter") << 255 << QByteArray("reported:") + loadText << false;
-    QTest::newRow("normal end runs them") << QByteArray("normal") << 0 << QByteArray() << true;
+        << QByteArray("reporter") << 255 << QByteArray("reported:") + loadText << false
+        << Needs::Nothing;
+    QTest::newRow("normal end runs them")
+        << QByteArray("normal") << 0 << QByteArray() << true << Needs::Nothing;
+
+    // A failed allocation reports the whole requested byte count, also above 2^31.
+    QTest::newRow("operator new") << QByteArray("new") << 255
+                                  << outOfMemoryReport("4611686018427387904") << false
+                                  << Needs::Nothing;
+    QTest::newRow("operator new[]")
+        << QByteArray("new[]") << 255 << outOfMemoryReport("4611686018427387905") << false
+        << Needs::Nothing;
+    QTest::newRow("aligned operator new")
+        << QByteArray("aligned new") << 255 << outOfMemoryReport("4611686018427387906") << false
+        << Needs::Nothing;
+    QTest::newRow("malloc") << QByteArray("malloc") << 255
+                            << outOfMemoryReport("4611686018427387907") << false
+                            << Needs::HookedCAllocator;
+    QTest::newRow("calloc") << QByteArray("calloc") << 255
+                            << outOfMemoryReport("4611686018427387908") << false
+                            << Needs::HookedCAllocator;
+    QTest::newRow("realloc") << QByteArray("realloc") << 255
+                             << outOfMemoryReport("4611686018427387909") << false
+                             << Needs::HookedCAllocator;
+    QTest::newRow("nothrow new gives nullptr")
+        << QByteArray("nothrow new") << 0 << QByteArray() << true << Needs::Nothing;
+    QTest::newRow("unhandled bad_alloc, size unknown")
+        << QByteArray("unhandled bad_alloc") << 255 << outOfMemoryReport("0") << false
+        << Needs::Nothing;
+    QTest::newRow("the reporter has memory when none is left")
+        << QByteArray("reserve for the report") << 255
+        << QByteArray("reported:") + kHead + QByteArray::fromStdString(outOfMemoryMessage(65536))
+            + "\r\n"
+        << false << Needs::AddressLimit;
 }
 
 void TestFatal::processEnd()
@@ -101,6 +156,11 @@ void TestFatal::processEnd()
     QFETCH(int, exitStatus);
     QFETCH(QByteArray, standardError);
     QFETCH(bool, routinesRun);
+    QFETCH(Needs, needs);
+    if (needs != Needs::Nothing && !addressLimit::kWorks)
+        QSKIP(needs == Needs::AddressLimit
+                ? addressLimit::kSkipReason
+                : "AddressSanitizer owns the C allocator, so the program does not hook it");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
