@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "generator/result_numbers.h"
+#include "kit/destroyed_window_watch.h"
 #include "kit/fatal_box.h"
 #include "kit/qt_translation.h"
 #include "kit/text.h"
@@ -36,6 +37,7 @@ int programEntry(const QString &windowDescription)
     if (!window)
         fatalError(kit::gbk("载入启动窗口失败"));
     window->show();
+    kit::DestroyedWindowWatch watch(window.get());
     QApplication::exec();
     return 0;
 }

@@ -14,10 +14,43 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+MainWindow *shownMainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<MainWindow *>(w))
+            return main;
+    return nullptr;
+}
+
+// Hands the native event filters an X11 event of the given type about the given window, laid
+// out as the xcb platform delivers it: type, pad, sequence, event window, window.
+void deliverX11Event(std::uint8_t type, std::uint32_t window)
+{
+    std::array<std::uint8_t, 32> event{};
+    event[0] = type;
+    std::memcpy(&event[4], &window, sizeof window);
+    std::memcpy(&event[8], &window, sizeof window);
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(
+        "xcb_generic_event_t", event.data(), &result);
+}
+
+constexpr std::uint8_t x11DestroyNotify = 17;
+constexpr std::uint8_t x11UnmapNotify = 18;
+
+} // namespace
 
 class TestProgramEntry : public QObject {
     Q_OBJECT
@@ -61,10 +94,7 @@ private slots:
         kit::messageBoxSeam::pushAnswer(2); // not watched
         int madeWhenClosed = -1;
         QTimer::singleShot(100, [&madeWhenClosed] {
-            MainWindow *window = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *main = qobject_cast<MainWindow *>(w))
-                    window = main;
+            MainWindow *window = shownMainWindow();
             QVERIFY(window);
             window->countBox->setEditText("5000000");
             // Runs inside the generation's message pump.
@@ -80,6 +110,36 @@ private slots:
         // The run stopped at its next step: no further number, no time box.
         QCOMPARE(ResultNumbers->count(), madeWhenClosed);
         QCOMPARE(kit::messageBoxSeam::shown().size(), size_t(1));
+        runExitRoutines();
+        QVERIFY(!ResultNumbers);
+    }
+
+    void nativeWindowDestroyedByAnotherProgramEndsTheLoop()
+    {
+        QFile::remove(QString::fromStdString(configFilePath()));
+        bool keptThroughOtherEvents = false;
+        bool stillRunning = false;
+        QTimer stopGuard;
+        stopGuard.setSingleShot(true);
+        connect(&stopGuard, &QTimer::timeout, this, [&stillRunning] {
+            stillRunning = true;
+            QApplication::closeAllWindows();
+        });
+        QTimer::singleShot(100, [&] {
+            MainWindow *window = shownMainWindow();
+            QVERIFY(window);
+            const auto id = static_cast<std::uint32_t>(window->winId());
+            deliverX11Event(x11UnmapNotify, id);
+            deliverX11Event(x11DestroyNotify, id + 1);
+            QTimer::singleShot(100, [&, window, id] {
+                keptThroughOtherEvents = window->isVisible();
+                deliverX11Event(x11DestroyNotify, id);
+                stopGuard.start(3000);
+            });
+        });
+        QCOMPARE(programEntry(), 0);
+        QVERIFY(keptThroughOtherEvents);
+        QVERIFY(!stillRunning);
         runExitRoutines();
         QVERIFY(!ResultNumbers);
     }
