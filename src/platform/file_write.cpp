@@ -169,7 +169,7 @@ bool keepModeAndOwner(int fd, const struct stat &old)
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// For a folder where no file may be created: the old content is lost once the file is truncated.
+// For a file that may be written but not replaced: the old content is lost once it is truncated.
 bool writeInPlace(const Place &place, std::string_view bytes)
 {
     Fd fd(::openat(
@@ -204,11 +204,19 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes)
     }
     bool ok = (!place.exists || keepModeAndOwner(temp.get(), place.status))
         && writeAndClose(temp, bytes);
-    if (ok)
-        ok = ::renameat(folder, tempName.c_str(), folder, place.name.c_str()) == 0;
-    if (!ok) {
+    // Written in place after all, once the temporary file has shown that the bytes fit on disk: a
+    // file known by several names keeps them all only so, and a sticky folder or a file mounted on
+    // its own refuses the rename although the file may be written.
+    bool inPlace = false;
+    if (ok && place.exists && place.status.st_nlink > 1)
+        inPlace = true;
+    else if (ok && ::renameat(folder, tempName.c_str(), folder, place.name.c_str()) != 0) {
+        ok = false;
+        inPlace = place.exists && (errno == EPERM || errno == EBUSY || errno == EXDEV);
+    }
+    if (!ok || inPlace) {
         ::unlinkat(folder, tempName.c_str(), 0);
-        return false;
+        return inPlace && writeInPlace(place, bytes);
     }
     // Makes the rename itself survive a power cut. The new content is in place whatever this
     // reports, so it no longer decides the result.

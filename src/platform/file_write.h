@@ -10,8 +10,9 @@
 
 // A target that is a symbolic link (or a chain of them) stays a link: the file it leads to is
 // replaced, or created when the link dangles. The replacement keeps the old file's permission
-// bits, and its owner and group where the process may set them. Where the folder takes no
-// temporary file but the target exists and may be written, the target is overwritten in place.
+// bits, and its owner and group where the process may set them. A target that may be written but
+// not replaced (the folder takes no temporary file or refuses the rename) or that has several
+// names (hard links) is overwritten in place.
 // False for an empty name, a missing folder, a target that is no regular file, a target that may
 // not be written or has no write permission bit at all (also for the superuser), a failed write,
 // flush or rename; the target is then left as it was, except after a failed write in place.

@@ -157,6 +157,7 @@ private slots:
     void failureLeavesEverythingAsItWas();
     void asAnOrdinaryUser_data();
     void asAnOrdinaryUser();
+    void writesEveryNameOfAFile();
 };
 
 void TestFileWrite::writes_data()
@@ -345,17 +346,25 @@ void TestFileWrite::asAnOrdinaryUser_data()
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileOwner"); // -1: no file
     QTest::addColumn<int>("fileGroup");
+    QTest::addColumn<int>("fileMode");
     QTest::addColumn<bool>("diskIsFull");
     QTest::addColumn<bool>("written");
 
     const int root = 0;
     const int user = int(nobody);
-    QTest::newRow("own file in a read-only folder") << 0555 << user << user << false << true;
-    QTest::newRow("new file in a read-only folder") << 0555 << -1 << -1 << false << false;
-    QTest::newRow("other's file in a read-only folder") << 0555 << root << root << false << false;
-    QTest::newRow("other's file in a writable folder") << 0777 << root << root << false << false;
-    QTest::newRow("group the user is not in") << 0777 << user << root << false << true;
-    QTest::newRow("disk full in a read-only folder") << 0555 << user << user << true << false;
+    QTest::newRow("own file in a read-only folder")
+        << 0555 << user << user << 0640 << false << true;
+    QTest::newRow("new file in a read-only folder") << 0555 << -1 << -1 << 0 << false << false;
+    QTest::newRow("other's file in a read-only folder")
+        << 0555 << root << root << 0640 << false << false;
+    QTest::newRow("other's file in a writable folder")
+        << 0777 << root << root << 0640 << false << false;
+    QTest::newRow("group the user is not in") << 0777 << user << root << 0640 << false << true;
+    QTest::newRow("disk full in a read-only folder")
+        << 0555 << user << user << 0640 << true << false;
+    QTest::newRow("other's writable file in a sticky folder")
+        << 01777 << root << root << 0666 << false << true;
+    QTest::newRow("disk full in a sticky folder") << 01777 << root << root << 0666 << true << false;
 }
 
 void TestFileWrite::asAnOrdinaryUser()
@@ -363,6 +372,7 @@ void TestFileWrite::asAnOrdinaryUser()
     QFETCH(int, folderMode);
     QFETCH(int, fileOwner);
     QFETCH(int, fileGroup);
+    QFETCH(int, fileMode);
     QFETCH(bool, diskIsFull);
     QFETCH(bool, written);
     if (::geteuid() != 0)
@@ -378,7 +388,7 @@ void TestFileWrite::asAnOrdinaryUser()
     if (fileOwner >= 0) {
         writeFile(path, old);
         setOwner(path, uid_t(fileOwner), gid_t(fileGroup));
-        setMode(path, 0640);
+        setMode(path, mode_t(fileMode));
     }
     setMode(folder, mode_t(folderMode));
     const QStringList before = snapshot(dir.path());
@@ -396,8 +406,27 @@ void TestFileWrite::asAnOrdinaryUser()
         QCOMPARE(snapshot(dir.path()), before);
     if (written) {
         QCOMPARE(readFile(path), bytes);
-        QCOMPARE(statusOf(path).st_mode & 07777, mode_t(0640));
+        QCOMPARE(statusOf(path).st_mode & 07777, mode_t(fileMode));
     }
+}
+
+void TestFileWrite::writesEveryNameOfAFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("other"));
+    const QString path = dir.filePath("out.txt");
+    const QString alias = dir.filePath("other/alias.txt");
+    writeFile(path, "old");
+    QCOMPARE(::link(native(path).constData(), native(alias).constData()), 0);
+    const ino_t inode = statusOf(path).st_ino;
+
+    const QByteArray bytes("001        13412345678\r\n");
+    QVERIFY(writeTo(path, bytes));
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(readFile(alias), bytes);
+    QCOMPARE(statusOf(path).st_ino, inode);
+    QCOMPARE(folderEntries(dir.path()), (QStringList{"other", "out.txt"}));
 }
 
 QTEST_APPLESS_MAIN(TestFileWrite)
