@@ -198,12 +198,14 @@ QByteArray aclWithUser(mode_t mode, uid_t user, int userPermissions)
 // A small file system of its own mounted on a folder, removed when the test ends.
 class SmallFileSystem {
 public:
+    // Nothing is mounted for an empty folder name.
     SmallFileSystem(const QString &folder, const char *size)
         : folder_(native(folder))
     {
-        mounted_ = ::mount("phonegen-test", folder_.constData(), "tmpfs", 0,
-                       (QByteArray("size=") + size).constData())
-            == 0;
+        mounted_ = !folder.isEmpty()
+            && ::mount("phonegen-test", folder_.constData(), "tmpfs", 0,
+                   (QByteArray("size=") + size).constData())
+                == 0;
     }
     ~SmallFileSystem()
     {
@@ -482,7 +484,7 @@ void TestFileWrite::asAnOrdinaryUser()
     const QString folder = dir.filePath("folder");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     // 24 KiB hold the old 20,000 bytes but not the new 30,000.
-    SmallFileSystem small(folder, "24k");
+    SmallFileSystem small(disk == 2 ? folder : QString(), "24k");
     if (disk == 2 && !small.mounted())
         QSKIP(qPrintable("a small file system cannot be mounted here: "
             + QString::fromLocal8Bit(std::strerror(errno))));
