@@ -129,9 +129,9 @@ bool findPlace(std::string path, Place &place)
 }
 
 // A file with no write permission bit is read-only for every user, the superuser included. In
-// a sticky folder that others may write, a file of another user is written only when it belongs
-// to the folder's owner, as the kernel lets a shell's ">" write it: anyone else may have put it
-// there beforehand to read what is written into it.
+// a sticky folder that its group or everyone may write, a file of another user is written only
+// when it belongs to the folder's owner, as the kernel lets a shell's ">" write it: anyone else
+// may have put it there beforehand to read what is written into it.
 bool mayBeWritten(const Place &place)
 {
     const struct stat &file = place.status;
