@@ -5,15 +5,19 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
 FileWriteFunction writeFunction = nullptr;
+FolderFlushObserver folderFlushObserver = nullptr;
 
 // Symbolic links followed at the end of a path before giving up, as many as the kernel follows.
 constexpr int maxLinks = 40;
@@ -55,6 +59,7 @@ private:
 // the symbolic links at the end of the path.
 struct Place {
     Fd folder;
+    struct stat folderStatus { };
     std::string name;
     bool exists = false;
     struct stat status { };
@@ -67,6 +72,16 @@ Fd openFolder(int base, const std::string &path)
     if (fd < 0 && errno == EACCES)
         fd = ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return Fd(fd);
+}
+
+// In a sticky folder that everyone may write (/tmp), a link is followed only when it belongs to
+// this user or to the folder's owner, as the kernel follows links there: another user may have
+// planted it to lead the write to a file of this user's.
+bool mayFollow(const struct stat &folder, const struct stat &link)
+{
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & shared) != shared || link.st_uid == ::geteuid()
+        || link.st_uid == folder.st_uid;
 }
 
 // A link's text names its file relative to the link's own folder. A dangling link leads to the
@@ -85,7 +100,8 @@ bool findPlace(std::string path, Place &place)
         if (name.empty() || name == "." || name == "..")
             return false;
         Fd folderFd = openFolder(base.valid() ? base.get() : AT_FDCWD, folder);
-        if (!folderFd.valid())
+        struct stat folderStatus { };
+        if (!folderFd.valid() || ::fstat(folderFd.get(), &folderStatus) != 0)
             return false;
         struct stat status { };
         const bool exists
@@ -94,11 +110,14 @@ bool findPlace(std::string path, Place &place)
             return false;
         if (!exists || !S_ISLNK(status.st_mode)) {
             place.folder = std::move(folderFd);
+            place.folderStatus = folderStatus;
             place.name = std::move(name);
             place.exists = exists;
             place.status = status;
             return true;
         }
+        if (!mayFollow(folderStatus, status))
+            return false;
         char text[PATH_MAX];
         const ssize_t n = ::readlinkat(folderFd.get(), name.c_str(), text, sizeof text);
         if (n <= 0 || n == ssize_t(sizeof text))
@@ -109,11 +128,24 @@ bool findPlace(std::string path, Place &place)
     return false;
 }
 
-// A file with no write permission bit is read-only for every user, the superuser included.
+// A file with no write permission bit is read-only for every user, the superuser included. In
+// a sticky folder that its group or everyone may write, a file of another user is written only
+// when it belongs to the folder's owner, as the kernel lets a shell's ">" write it: anyone else
+// may have put it there beforehand to read what is written into it.
 bool mayBeWritten(const Place &place)
 {
-    return S_ISREG(place.status.st_mode) && (place.status.st_mode & 0222) != 0
+    const struct stat &file = place.status;
+    const struct stat &folder = place.folderStatus;
+    if ((folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWOTH | S_IWGRP))
+        && file.st_uid != ::geteuid() && file.st_uid != folder.st_uid)
+        return false;
+    return S_ISREG(file.st_mode) && (file.st_mode & 0222) != 0
         && ::faccessat(place.folder.get(), place.name.c_str(), W_OK, 0) == 0;
+}
+
+bool isSameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool writeAll(int fd, std::string_view bytes)
@@ -133,10 +165,9 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool writeAndClose(Fd &fd, std::string_view bytes)
+bool writeAndFlush(int fd, std::string_view bytes)
 {
-    const bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    return fd.close() && ok;
+    return writeAll(fd, bytes) && ::fsync(fd) == 0;
 }
 
 // A hidden name of fixed length, so that it fits wherever the target's name fits. On failure
@@ -160,21 +191,131 @@ Fd createTemporary(int folder, mode_t mode, std::string &name)
     return Fd();
 }
 
-// The owner goes first, as changing it clears the set-user-ID and set-group-ID bits. An owner
-// or group this process may not give away stays its own.
-bool keepModeAndOwner(int fd, const struct stat &old)
+// The whole list of a file's attribute names (a NUL after each), or one attribute's value.
+// False when it cannot be read.
+template <typename Read> bool readAttributeBytes(Read read, std::vector<char> &bytes)
 {
+    for (;;) {
+        ssize_t n = read(nullptr, 0);
+        if (n < 0)
+            return false;
+        bytes.resize(size_t(n));
+        n = read(bytes.data(), bytes.size());
+        if (n >= 0) {
+            bytes.resize(size_t(n));
+            return true;
+        }
+        if (errno != ERANGE) // else it grew in between
+            return false;
+    }
+}
+
+bool hasName(const std::vector<char> &names, const char *name)
+{
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1)
+        if (std::strcmp(names.data() + at, name) == 0)
+            return true;
+    return false;
+}
+
+// Gives the open file `to` the extended attributes of the file that `from` names (user
+// attributes, the access control list and any other the process may read), and none besides,
+// such as an access control list it took from its folder's default one. False when one cannot
+// be read, set or removed.
+bool copyAttributes(const std::string &from, int to)
+{
+    std::vector<char> names;
+    std::vector<char> newNames;
+    if (!readAttributeBytes(
+            [&](char *list, size_t size) { return ::listxattr(from.c_str(), list, size); }, names)
+        || !readAttributeBytes(
+            [&](char *list, size_t size) { return ::flistxattr(to, list, size); }, newNames))
+        return errno == ENOTSUP; // a file system without attributes
+    for (size_t at = 0; at < newNames.size(); at += std::strlen(newNames.data() + at) + 1) {
+        const char *name = newNames.data() + at;
+        if (!hasName(names, name) && ::fremovexattr(to, name) != 0)
+            return false;
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char *name = names.data() + at;
+        if (!readAttributeBytes(
+                [&](char *bytes, size_t size) {
+                    return ::getxattr(from.c_str(), name, bytes, size);
+                },
+                value)
+            || ::fsetxattr(to, name, value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file in `fd` the old file's owner, extended attributes and mode. The owner goes
+// first, as changing it clears the set-user-ID and set-group-ID bits and any file capabilities;
+// the mode goes last, after an access control list has set it, and with the same bits, so the
+// list's mask stays as it was. An owner or group this process may not give away stays its own.
+// False when the mode cannot be set; attributesKept is false when the attributes cannot all be
+// copied.
+bool keepAttributes(int fd, const Place &place, bool &attributesKept)
+{
+    const struct stat &old = place.status;
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         ::fchown(fd, uid_t(-1), old.st_gid);
+    // Read through the process's own name for an open descriptor of the old file, which needs
+    // neither a name for its folder nor read permission on the file.
+    Fd file(::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat now { };
+    attributesKept = file.valid() && ::fstat(file.get(), &now) == 0 && isSameFile(now, old)
+        && copyAttributes("/proc/self/fd/" + std::to_string(file.get()), fd);
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// For a file that may be written but not replaced: the old content is lost once it is truncated.
+// Makes room on disk for size bytes of the open file, whose length is oldSize, before any of
+// its bytes is overwritten, so that a full disk fails here with the old content intact. A file
+// system that cannot reserve room goes without.
+bool reserveRoom(int fd, off_t oldSize, size_t size)
+{
+    if (size == 0)
+        return true;
+    int result;
+    do
+        result = ::fallocate(fd, 0, 0, off_t(size));
+    while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS)
+        return true;
+    // Some file systems keep what they allocated before running out, with the file lengthened.
+    const int error = errno;
+    struct stat now { };
+    if (::fstat(fd, &now) == 0 && now.st_size != oldSize)
+        ::ftruncate(fd, oldSize);
+    errno = error;
+    return false;
+}
+
+// For a file that may be written but not replaced. The new bytes go over the old ones from the
+// start, once the room they need is reserved, and the rest is cut off at the end.
 bool writeInPlace(const Place &place, std::string_view bytes)
 {
+    // Non-blocking, as a FIFO put in the file's place since it was looked at would block.
     Fd fd(::openat(
-        place.folder.get(), place.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-    return fd.valid() && writeAndClose(fd, bytes);
+        place.folder.get(), place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat now { };
+    if (!fd.valid() || ::fstat(fd.get(), &now) != 0 || !isSameFile(now, place.status)
+        || !reserveRoom(fd.get(), now.st_size, bytes.size()))
+        return false;
+    const bool ok = writeAll(fd.get(), bytes) && ::ftruncate(fd.get(), off_t(bytes.size())) == 0
+        && ::fsync(fd.get()) == 0;
+    return fd.close() && ok;
+}
+
+// Makes the rename survive a power cut. A folder that may be searched but not listed is open
+// only as a path, which cannot be flushed; its whole file system is, through the new file.
+// 0, or the errno value of the failure.
+int flushFolder(int folder, int file)
+{
+    const int flags = ::fcntl(folder, F_GETFL);
+    const int result = flags >= 0 && (flags & O_PATH) ? ::syncfs(file) : ::fsync(folder);
+    return result == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -182,6 +323,11 @@ bool writeInPlace(const Place &place, std::string_view bytes)
 void setFileWriteFunction(FileWriteFunction write)
 {
     writeFunction = write;
+}
+
+void setFolderFlushObserver(FolderFlushObserver observe)
+{
+    folderFlushObserver = observe;
 }
 
 bool writeBytesToFile(const std::string &path, std::string_view bytes)
@@ -202,24 +348,29 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes)
             return writeInPlace(place, bytes);
         return false;
     }
-    bool ok = (!place.exists || keepModeAndOwner(temp.get(), place.status))
-        && writeAndClose(temp, bytes);
+    bool attributesKept = true;
+    bool ok = (!place.exists || keepAttributes(temp.get(), place, attributesKept))
+        && writeAndFlush(temp.get(), bytes);
     // Written in place after all, once the temporary file has shown that the bytes fit on disk: a
-    // file known by several names keeps them all only so, and a sticky folder or a file mounted on
-    // its own refuses the rename although the file may be written.
+    // file known by several names keeps them all only so, a file keeps attributes that cannot be
+    // copied only so, and a sticky folder or a file mounted on its own refuses the rename
+    // although the file may be written.
     bool inPlace = false;
-    if (ok && place.exists && place.status.st_nlink > 1)
+    if (ok && place.exists && (place.status.st_nlink > 1 || !attributesKept))
         inPlace = true;
     else if (ok && ::renameat(folder, tempName.c_str(), folder, place.name.c_str()) != 0) {
         ok = false;
         inPlace = place.exists && (errno == EPERM || errno == EBUSY || errno == EXDEV);
     }
     if (!ok || inPlace) {
+        temp.close();
         ::unlinkat(folder, tempName.c_str(), 0);
         return inPlace && writeInPlace(place, bytes);
     }
-    // Makes the rename itself survive a power cut. The new content is in place whatever this
-    // reports, so it no longer decides the result.
-    ::fsync(folder);
+    // The new content is in place whatever this reports, so it no longer decides the result; nor
+    // does closing the file, whose bytes are flushed already.
+    const int flushError = flushFolder(folder, temp.get());
+    if (folderFlushObserver)
+        folderFlushObserver(flushError);
     return true;
 }

@@ -1,5 +1,6 @@
-// Whole-file writes: what lands on disk, through links, with the old file's mode and owner, in
-// folders the user may not write, and failures that leave every byte as it was.
+// Whole-file writes: what lands on disk, through links, with the old file's mode, owner and
+// extended attributes, in folders the user may not write or shares with other users, and
+// failures that leave every byte as it was.
 #include "platform/file_name.h"
 #include "platform/file_write.h"
 #include "support/test_files.h"
@@ -7,13 +8,18 @@
 #include <QtTest>
 
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <map>
 
 using testFiles::folderEntries;
 using testFiles::readFile;
@@ -23,6 +29,8 @@ namespace {
 
 // The unprivileged user that the tests become to meet permissions as an ordinary user does.
 constexpr uid_t nobody = 65534;
+// Another ordinary user, who shares folders with that one.
+constexpr uid_t stranger = 65533;
 
 int writeCalls = 0;
 
@@ -141,6 +149,76 @@ bool writeTo(const QString &path, const QByteArray &bytes)
     return writeBytesToFile(target, std::string_view(bytes.constData(), bytes.size()));
 }
 
+int folderFlushError = 0;
+
+// Like writeTo, but false also when the folder could not be flushed after a rename.
+bool writeAndFlushTo(const QString &path, const QByteArray &bytes)
+{
+    folderFlushError = 0;
+    setFolderFlushObserver([](int error) { folderFlushError = error; });
+    const bool ok = writeTo(path, bytes);
+    setFolderFlushObserver(nullptr);
+    return ok && folderFlushError == 0;
+}
+
+// Every extended attribute of the file, by name, the access control list among them.
+std::map<QByteArray, QByteArray> attributesOf(const QString &path)
+{
+    std::map<QByteArray, QByteArray> attributes;
+    char names[4096];
+    const ssize_t n = ::llistxattr(native(path).constData(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t size = ::lgetxattr(native(path).constData(), names + at, value, sizeof value);
+        attributes[names + at] = QByteArray(value, int(size));
+    }
+    return attributes;
+}
+
+// The kernel's form of an access control list: the file's mode as entries, plus one more user.
+QByteArray aclWithUser(mode_t mode, uid_t user, int userPermissions)
+{
+    QByteArray list;
+    const auto add = [&](uint16_t tag, uint16_t permissions, uint32_t id) {
+        list.append(reinterpret_cast<const char *>(&tag), 2);
+        list.append(reinterpret_cast<const char *>(&permissions), 2);
+        list.append(reinterpret_cast<const char *>(&id), 4);
+    };
+    const uint32_t version = 2;
+    const uint32_t none = UINT32_MAX;
+    list.append(reinterpret_cast<const char *>(&version), 4);
+    add(0x01, (mode >> 6) & 7, none); // owner
+    add(0x02, uint16_t(userPermissions), uint32_t(user));
+    add(0x04, (mode >> 3) & 7, none); // owning group
+    add(0x10, uint16_t(((mode >> 3) | userPermissions) & 7), none); // mask
+    add(0x20, mode & 7, none); // others
+    return list;
+}
+
+// A small file system of its own mounted on a folder, removed when the test ends.
+class SmallFileSystem {
+public:
+    // Nothing is mounted for an empty folder name.
+    SmallFileSystem(const QString &folder, const char *size)
+        : folder_(native(folder))
+    {
+        mounted_ = !folder.isEmpty()
+            && ::mount("phonegen-test", folder_.constData(), "tmpfs", 0,
+                   (QByteArray("size=") + size).constData())
+                == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
+
 } // namespace
 
 class TestFileWrite : public QObject {
@@ -157,6 +235,10 @@ private slots:
     void failureLeavesEverythingAsItWas();
     void asAnOrdinaryUser_data();
     void asAnOrdinaryUser();
+    void followsLinksInSharedFolders_data();
+    void followsLinksInSharedFolders();
+    void keepsExtendedAttributes_data();
+    void keepsExtendedAttributes();
     void writesEveryNameOfAFile();
 };
 
@@ -344,36 +426,54 @@ void TestFileWrite::failureLeavesEverythingAsItWas()
 void TestFileWrite::asAnOrdinaryUser_data()
 {
     QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("folderOwner");
     QTest::addColumn<int>("fileOwner"); // -1: no file
     QTest::addColumn<int>("fileGroup");
     QTest::addColumn<int>("fileMode");
-    QTest::addColumn<bool>("diskIsFull");
+    QTest::addColumn<int>("disk"); // 0 room enough, 1 full, 2 a real file system too small
     QTest::addColumn<bool>("written");
 
     const int root = 0;
     const int user = int(nobody);
+    const int other = int(stranger);
     QTest::newRow("own file in a read-only folder")
-        << 0555 << user << user << 0640 << false << true;
-    QTest::newRow("new file in a read-only folder") << 0555 << -1 << -1 << 0 << false << false;
+        << 0555 << root << user << user << 0640 << 0 << true;
+    QTest::newRow("new file in a read-only folder") << 0555 << root << -1 << -1 << 0 << 0 << false;
     QTest::newRow("other's file in a read-only folder")
-        << 0555 << root << root << 0640 << false << false;
+        << 0555 << root << root << root << 0640 << 0 << false;
     QTest::newRow("other's file in a writable folder")
-        << 0777 << root << root << 0640 << false << false;
-    QTest::newRow("group the user is not in") << 0777 << user << root << 0640 << false << true;
+        << 0777 << root << root << root << 0640 << 0 << false;
+    QTest::newRow("group the user is not in") << 0777 << root << user << root << 0640 << 0 << true;
     QTest::newRow("disk full in a read-only folder")
-        << 0555 << user << user << 0640 << true << false;
-    QTest::newRow("other's writable file in a sticky folder")
-        << 01777 << root << root << 0666 << false << true;
-    QTest::newRow("disk full in a sticky folder") << 01777 << root << root << 0666 << true << false;
+        << 0555 << root << user << user << 0640 << 1 << false;
+    QTest::newRow("small file system full in a read-only folder")
+        << 0555 << root << user << user << 0640 << 2 << false;
+    QTest::newRow("folder owner's file in a sticky folder")
+        << 01777 << root << root << root << 0666 << 0 << true;
+    QTest::newRow("disk full in a sticky folder")
+        << 01777 << root << root << root << 0666 << 1 << false;
+    QTest::newRow("own file in a sticky folder")
+        << 01777 << root << user << user << 0644 << 0 << true;
+    QTest::newRow("other's file in a sticky folder")
+        << 01777 << root << other << other << 0666 << 0 << false;
+    QTest::newRow("other's file in a sticky folder its group may write")
+        << 01775 << root << other << other << 0666 << 0 << false;
+    QTest::newRow("other's file in a sticky folder only its owner may write")
+        << 01755 << root << other << other << 0666 << 0 << true;
+    QTest::newRow("new file in a folder that may be searched but not listed")
+        << 0311 << user << -1 << -1 << 0 << 0 << true;
+    QTest::newRow("own file in a folder that may be searched but not listed")
+        << 0311 << user << user << user << 0600 << 0 << true;
 }
 
 void TestFileWrite::asAnOrdinaryUser()
 {
     QFETCH(int, folderMode);
+    QFETCH(int, folderOwner);
     QFETCH(int, fileOwner);
     QFETCH(int, fileGroup);
     QFETCH(int, fileMode);
-    QFETCH(bool, diskIsFull);
+    QFETCH(int, disk);
     QFETCH(bool, written);
     if (::geteuid() != 0)
         QSKIP("only the superuser may become another user");
@@ -383,31 +483,171 @@ void TestFileWrite::asAnOrdinaryUser()
     setMode(dir.path(), 0755);
     const QString folder = dir.filePath("folder");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
+    // 24 KiB hold the old 20,000 bytes but not the new 30,000.
+    SmallFileSystem small(disk == 2 ? folder : QString(), "24k");
+    if (disk == 2 && !small.mounted())
+        QSKIP(qPrintable("a small file system cannot be mounted here: "
+            + QString::fromLocal8Bit(std::strerror(errno))));
     const QString path = folder + "/config.ini";
-    const QByteArray old("[s]\r\nk=old\r\n");
+    const QByteArray old = disk == 2 ? QByteArray(20000, 'o') : QByteArray("[s]\r\nk=old\r\n");
     if (fileOwner >= 0) {
         writeFile(path, old);
         setOwner(path, uid_t(fileOwner), gid_t(fileGroup));
         setMode(path, mode_t(fileMode));
     }
+    setOwner(folder, uid_t(folderOwner), uid_t(folderOwner));
     setMode(folder, mode_t(folderMode));
     const QStringList before = snapshot(dir.path());
 
-    WriteFunctionGuard guard(diskIsFull ? diskFull : nullptr);
-    const QByteArray bytes("[s]\r\nk=new\r\n");
-    const int result = runAsNobody(folder, [&] { return writeTo(path, bytes); });
+    WriteFunctionGuard guard(disk == 1 ? diskFull : nullptr);
+    const QByteArray bytes = disk == 2 ? QByteArray(30000, 'n') : QByteArray("[s]\r\nk=new\r\n");
+    const int result = runAsNobody(folder, [&] { return writeAndFlushTo(path, bytes); });
     QVERIFY2(result != 3, "user 65534 cannot reach the temporary folder");
     QCOMPARE(result, written ? 0 : 1);
 
-    if (written || diskIsFull)
+    if (written) {
         QCOMPARE(withoutEntry(snapshot(dir.path()), "folder/config.ini"),
             withoutEntry(before, "folder/config.ini"));
-    else
-        QCOMPARE(snapshot(dir.path()), before);
-    if (written) {
         QCOMPARE(readFile(path), bytes);
-        QCOMPARE(statusOf(path).st_mode & 07777, mode_t(fileMode));
+        if (fileOwner >= 0)
+            QCOMPARE(statusOf(path).st_mode & 07777, mode_t(fileMode));
+    } else {
+        QCOMPARE(snapshot(dir.path()), before);
     }
+}
+
+void TestFileWrite::followsLinksInSharedFolders_data()
+{
+    QTest::addColumn<int>("folderMode"); // of the shared folder, which belongs to the superuser
+    QTest::addColumn<int>("linkOwner");
+    QTest::addColumn<bool>("fileExists"); // else the link dangles
+    QTest::addColumn<bool>("followed");
+
+    const int root = 0;
+    const int user = int(nobody);
+    const int other = int(stranger);
+    QTest::newRow("other's link in a sticky folder everyone may write")
+        << 01777 << other << true << false;
+    QTest::newRow("other's dangling link in a sticky folder everyone may write")
+        << 01777 << other << false << false;
+    QTest::newRow("own link in a sticky folder everyone may write")
+        << 01777 << user << true << true;
+    QTest::newRow("own dangling link in a sticky folder everyone may write")
+        << 01777 << user << false << true;
+    QTest::newRow("folder owner's link in a sticky folder everyone may write")
+        << 01777 << root << true << true;
+    QTest::newRow("other's link in a folder everyone may write, not sticky")
+        << 0777 << other << true << true;
+    QTest::newRow("other's link in a sticky folder only its group may write")
+        << 01775 << other << true << true;
+}
+
+// The user's own file lies in a folder of theirs; a link to it lies in a shared folder.
+void TestFileWrite::followsLinksInSharedFolders()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, linkOwner);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("only the superuser may become another user");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setMode(dir.path(), 0755);
+    QVERIFY(QDir(dir.path()).mkdir("home") && QDir(dir.path()).mkdir("shared"));
+    const QString file = dir.filePath("home/notes.txt");
+    if (fileExists) {
+        writeFile(file, "the user's own notes\n");
+        setOwner(file, nobody, nobody);
+        setMode(file, 0644);
+    }
+    setOwner(dir.filePath("home"), nobody, nobody);
+    const QString link = dir.filePath("shared/numbers.txt");
+    makeLink(link, file);
+    setOwner(link, uid_t(linkOwner), gid_t(linkOwner));
+    setMode(dir.filePath("shared"), mode_t(folderMode));
+    const QStringList before = snapshot(dir.path());
+
+    const QByteArray bytes("001        13412345678\r\n");
+    const int result = runAsNobody(dir.filePath("shared"), [&] { return writeTo(link, bytes); });
+    QVERIFY2(result != 3, "user 65534 cannot reach the temporary folder");
+    QCOMPARE(result, followed ? 0 : 1);
+    if (followed) {
+        QCOMPARE(readFile(file), bytes);
+        QCOMPARE(withoutEntry(snapshot(dir.path()), "home/notes.txt"),
+            withoutEntry(before, "home/notes.txt"));
+    } else {
+        QCOMPARE(snapshot(dir.path()), before);
+    }
+}
+
+void TestFileWrite::keepsExtendedAttributes_data()
+{
+    QTest::addColumn<bool>("byItsOwner"); // else by the superuser
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("accessControlList");
+    QTest::addColumn<bool>("folderDefault"); // the folder has a default access control list
+
+    QTest::newRow("access control list and user attribute") << false << 0640 << true << false;
+    QTest::newRow("access control list and user attribute, by the file's owner")
+        << true << 0640 << true << false;
+    // Its user attribute cannot be read by its owner, hence not copied: written in place.
+    QTest::newRow("user attribute of a file its owner may not read")
+        << true << 0200 << false << false;
+    QTest::newRow("no access control list in a folder with a default one")
+        << false << 0640 << false << true;
+}
+
+void TestFileWrite::keepsExtendedAttributes()
+{
+    QFETCH(bool, byItsOwner);
+    QFETCH(int, mode);
+    QFETCH(bool, accessControlList);
+    QFETCH(bool, folderDefault);
+    if (byItsOwner && ::geteuid() != 0)
+        QSKIP("only the superuser may become another user");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setMode(dir.path(), 0777);
+    const QString path = dir.filePath("config.ini");
+    writeFile(path, "[s]\r\nk=old\r\n");
+    if (byItsOwner)
+        setOwner(path, nobody, nobody);
+    setMode(path, mode_t(mode));
+    const QByteArray file = native(path);
+    if (::setxattr(file.constData(), "user.note", "kept", 4, 0) != 0)
+        QSKIP(qPrintable("no user attributes in the temporary folder: "
+            + QString::fromLocal8Bit(std::strerror(errno))));
+    if (accessControlList) {
+        // As "setfacl -m u:65533:rw": the mask becomes rw-, shown as the group's bits.
+        const QByteArray list = aclWithUser(mode_t(mode), stranger, 6);
+        if (::setxattr(file.constData(), "system.posix_acl_access", list.constData(),
+                size_t(list.size()), 0)
+            != 0)
+            QSKIP(qPrintable("no access control lists in the temporary folder: "
+                + QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (folderDefault) {
+        const QByteArray list = aclWithUser(0750, stranger, 6);
+        QCOMPARE(::setxattr(native(dir.path()).constData(), "system.posix_acl_default",
+                     list.constData(), size_t(list.size()), 0),
+            0);
+    }
+    const std::map<QByteArray, QByteArray> attributes = attributesOf(path);
+    QCOMPARE(attributes.size(), size_t(accessControlList ? 2 : 1));
+    const mode_t modeBefore = statusOf(path).st_mode & 07777;
+
+    const QByteArray bytes("[s]\r\nk=new\r\n");
+    if (byItsOwner)
+        QCOMPARE(runAsNobody(dir.path(), [&] { return writeTo(path, bytes); }), 0);
+    else
+        QVERIFY(writeTo(path, bytes));
+    QCOMPARE(readFile(path), bytes);
+    QVERIFY(attributesOf(path) == attributes);
+    QCOMPARE(QString::number(statusOf(path).st_mode & 07777, 8), QString::number(modeBefore, 8));
+    QCOMPARE(folderEntries(dir.path()), QStringList{"config.ini"});
 }
 
 void TestFileWrite::writesEveryNameOfAFile()
