@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -182,6 +184,31 @@ private slots:
         // The list's storage, not some small block.
         QVERIFY2(report.captured(1).toULongLong() >= 16u << 20, qPrintable(report.captured(1)));
         QVERIFY(!end.standardOutput.contains("exit routine ran"));
+    }
+
+    // The toolkit is given no command line either: its options (-platform here, as -reverse or
+    // -style) change nothing, while its environment variables still count. Named in the
+    // environment, a platform that does not exist ends the program at once.
+    void toolkitReadsNoCommandLine()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier([] {
+            const rlimit noCore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        });
+        program.start(QStringLiteral(PHONEGEN_PROGRAM),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program runs on the platform named on its command line");
+        const QByteArray standardError = program.readAllStandardError();
+        QVERIFY2(standardError.contains("no-such-platform"), standardError.constData());
     }
 
 private:
