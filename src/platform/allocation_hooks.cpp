@@ -247,6 +247,7 @@ extern "C" void free(void *block) noexcept
 {
     if (!block || isEarlyBlock(block))
         return;
+    // On the thread that looks the allocator up, only blocks of the early arena exist.
     if (const NextAllocator *allocator = next())
         allocator->free(block);
 }
