@@ -5,7 +5,13 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The program reads no command line, and the toolkit is given none either: its own options
+    // (-reverse, -style, -stylesheet, ...) would change the window. Its environment variables
+    // still count.
+    static char fallbackName[] = "phonegen";
+    int toolkitArgc = 1;
+    char *toolkitArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    QApplication application(toolkitArgc, toolkitArgv);
     int result = programEntry();
     runExitRoutines();
     return result;

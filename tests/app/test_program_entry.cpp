@@ -10,6 +10,7 @@
 #include "platform/exit_list.h"
 #include "storage/settings_file.h"
 #include "support/address_limit.h"
+#include "support/allocators.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 #include <array>
 #include <cstdint>
@@ -144,24 +147,36 @@ private slots:
         QVERIFY(!ResultNumbers);
     }
 
+    void descriptionThatCannotBeLoadedIsFatal_data() { allocators::addRows(); }
+
     void descriptionThatCannotBeLoadedIsFatal()
     {
-        const ProbeEnd end = runFatalProbe("load");
-        QCOMPARE(end.exitCode, 255);
+        QFETCH(QStringList, environment);
+        if (!allocators::kPreloadWorks && !environment.isEmpty())
+            QSKIP(allocators::kPreloadSkipReason);
+        const ProbeEnd end = runFatalProbe("load", environment);
+        QVERIFY2(!end.standardError.contains(QLatin1String(allocators::kNotPreloaded)),
+            qPrintable(end.standardError));
+        QVERIFY2(end.exitCode == 255, qPrintable(end.standardError));
         QVERIFY2(end.standardError.contains(
                      QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
             qPrintable(end.standardError));
         QVERIFY(!end.standardOutput.contains("exit routine ran"));
     }
 
+    void runOutOfMemoryIsFatal_data() { allocators::addRows(); }
+
     // The run's result list outgrows a limited address space.
     void runOutOfMemoryIsFatal()
     {
+        QFETCH(QStringList, environment);
         if (!addressLimit::kWorks)
             QSKIP(addressLimit::kSkipReason);
-        const ProbeEnd end = runFatalProbe("out-of-memory");
+        const ProbeEnd end = runFatalProbe("out-of-memory", environment);
+        QVERIFY2(!end.standardError.contains(QLatin1String(allocators::kNotPreloaded)),
+            qPrintable(end.standardError));
         QFile::remove(QFileInfo(QStringLiteral(FATAL_PROBE)).dir().filePath("config.ini"));
-        QCOMPARE(end.exitCode, 255);
+        QVERIFY2(end.exitCode == 255, qPrintable(end.standardError));
         const QRegularExpressionMatch report = QRegularExpression(
             QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 (\\d+) 字节内存失败!\r\n$"))
                                                    .match(end.standardError);
@@ -171,6 +186,31 @@ private slots:
         QVERIFY(!end.standardOutput.contains("exit routine ran"));
     }
 
+    // The toolkit is given no command line either: its options (-platform here, as -reverse or
+    // -style) change nothing, while its environment variables still count. Named in the
+    // environment, a platform that does not exist ends the program at once.
+    void toolkitReadsNoCommandLine()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier([] {
+            const rlimit noCore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        });
+        program.start(QStringLiteral(PHONEGEN_PROGRAM),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program runs on the platform named on its command line");
+        const QByteArray standardError = program.readAllStandardError();
+        QVERIFY2(standardError.contains("no-such-platform"), standardError.constData());
+    }
+
 private:
     struct ProbeEnd {
         int exitCode = -1;
@@ -178,16 +218,26 @@ private:
         QByteArray standardOutput;
     };
 
-    static ProbeEnd runFatalProbe(const char *mode)
+    // environment: NAME=value settings added to the probe's.
+    static ProbeEnd runFatalProbe(const char *mode, const QStringList &environment = {})
     {
         QProcess probe;
+        QProcessEnvironment probeEnvironment = QProcessEnvironment::systemEnvironment();
+        for (const QString &setting : environment)
+            probeEnvironment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        probe.setProcessEnvironment(probeEnvironment);
         probe.start(QStringLiteral(FATAL_PROBE), {QString::fromLatin1(mode)});
         ProbeEnd end;
-        if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit)
-            return end;
-        end.exitCode = probe.exitCode();
+        if (!probe.waitForFinished(120000)) {
+            probe.kill();
+            probe.waitForFinished();
+        }
         end.standardError = QString::fromUtf8(probe.readAllStandardError());
         end.standardOutput = probe.readAllStandardOutput();
+        if (probe.exitStatus() == QProcess::NormalExit)
+            end.exitCode = probe.exitCode();
+        else
+            end.standardError += QStringLiteral("\n[the probe crashed or did not end]");
         return end;
     }
 };

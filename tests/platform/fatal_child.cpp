@@ -7,6 +7,7 @@
 #include "support/address_limit.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,6 +63,29 @@ template <typename T> void keep(T *block)
         std::exit(3);
 }
 
+// Makes a block with each allocation function, asks the allocator each C block's size and frees
+// it; then ends normally.
+void useEveryAllocationFunction()
+{
+    void *aligned = nullptr;
+    if (::posix_memalign(&aligned, 64, 100) != 0)
+        std::exit(3);
+    void *const blocks[] = {std::malloc(100), std::calloc(10, 10),
+        std::realloc(std::malloc(10), 100), std::aligned_alloc(64, 128), aligned,
+        ::strdup("0123456789012345678901234567890123456789012345678901234567890123456789"
+                 "012345678901234567890123456789")};
+    for (void *block : blocks) {
+        if (!block || ::malloc_usable_size(block) < 100)
+            std::exit(3);
+        std::free(block);
+    }
+    delete new std::string(100, 'x');
+    struct alignas(64) Aligned {
+        char bytes[100];
+    };
+    delete new Aligned();
+}
+
 // Fills the address space left under the limit with small blocks until one cannot be had.
 void exhaustAddressSpace()
 {
@@ -85,6 +109,7 @@ const std::map<std::string, void (*)()> endings = {
     {"malloc", [] { keep(std::malloc(kHuge + 3)); }},
     {"calloc", [] { keep(std::calloc(kHuge + 4, 1)); }},
     {"realloc", [] { keep(std::realloc(std::malloc(16), kHuge + 5)); }},
+    {"every allocation function", useEveryAllocationFunction},
     {"nothrow new",
         [] {
             if (::operator new(kHuge, std::nothrow) || ::operator new[](kHuge, std::nothrow))

@@ -1,10 +1,12 @@
 #include "platform/cp936.h"
 #include "platform/fatal.h"
 #include "support/address_limit.h"
+#include "support/allocators.h"
 
 #include <QtTest>
 
 #include <cstdlib>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +23,14 @@ struct ChildResult {
     QByteArray standardError;
 };
 
-// Runs the helper program with the ending, capturing its standard error.
-ChildResult runChild(const QByteArray &ending, const QByteArray &folder)
+// Runs the helper program with the ending, capturing its standard error. environment: NAME=value
+// settings added to the helper's.
+ChildResult runChild(
+    const QByteArray &ending, const QByteArray &folder, const QStringList &environment = {})
 {
+    std::vector<QByteArray> settings;
+    for (const QString &setting : environment)
+        settings.push_back(setting.toLocal8Bit());
     ChildResult result;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -36,6 +43,8 @@ ChildResult runChild(const QByteArray &ending, const QByteArray &folder)
         const std::string options = std::string(sanitizerOptions ? sanitizerOptions : "")
             + ":allocator_may_return_null=1:log_path=" + folder.toStdString() + "/sanitizer";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        for (QByteArray &setting : settings)
+            ::putenv(setting.data());
         ::dup2(pipeFds[1], STDERR_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
@@ -80,6 +89,8 @@ private slots:
     void fatalErrorText();
     void processEnd_data();
     void processEnd();
+    void allocatorFunctionsAgree_data();
+    void allocatorFunctionsAgree();
 };
 
 void TestFatal::fatalErrorText_data()
@@ -169,6 +180,26 @@ void TestFatal::processEnd()
     QCOMPARE(child.standardError, standardError);
     QCOMPARE(QFile::exists(dir.filePath("exit-routine")), routinesRun);
     QCOMPARE(QFile::exists(dir.filePath("atexit")), routinesRun);
+}
+
+void TestFatal::allocatorFunctionsAgree_data()
+{
+    allocators::addRows();
+}
+
+// Whatever allocator comes after the hooks, each block is made, measured and freed by that one.
+void TestFatal::allocatorFunctionsAgree()
+{
+    QFETCH(QStringList, environment);
+    if (!allocators::kPreloadWorks && !environment.isEmpty())
+        QSKIP(allocators::kPreloadSkipReason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const ChildResult child
+        = runChild("every allocation function", QFile::encodeName(dir.path()), environment);
+    QCOMPARE(child.standardError, QByteArray());
+    QCOMPARE(child.exitStatus, 0);
+    QVERIFY(QFile::exists(dir.filePath("exit-routine")));
 }
 
 QTEST_APPLESS_MAIN(TestFatal)
