@@ -1,5 +1,6 @@
 #include "kit/message_box.h"
 
+#include "kit/destroyed_window_watch.h"
 #include "kit/text.h"
 
 #include <QDialog>
@@ -29,6 +30,12 @@ std::vector<ShownMessageBox> &shownBoxes()
     return boxes;
 }
 
+int &recorders()
+{
+    static int count = 0;
+    return count;
+}
+
 std::vector<const char *> buttonCaptions(int style)
 {
     switch (style) {
@@ -53,14 +60,16 @@ class MessageDialog : public QDialog {
 public:
     MessageDialog(
         const QString &text, int style, const QString &title, const MessageBoxOptions &options)
-        : QDialog(options.owner)
+        // A title and a close button only: no minimize, maximize or help button.
+        : QDialog(options.owner,
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        , fixedWidth_(options.width < 0 ? -options.width : 0)
         , timeoutMs_(options.timeoutMs)
         , tick_(this)
         , timeout_(this)
     {
         timeout_.setObjectName(QStringLiteral("timeOut"));
         setWindowTitle(title);
-        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
         auto *label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
@@ -82,9 +91,7 @@ public:
         layout->addWidget(label);
         layout->addLayout(buttons);
 
-        if (options.width < 0)
-            setFixedWidth(-options.width);
-        else if (options.width > 0)
+        if (options.width > 0)
             setMinimumWidth(options.width);
 
         if (options.defaultButton >= 1
@@ -113,10 +120,27 @@ public:
             tick_.start(1000);
             timeout_.start(timeoutMs_);
         }
+        fixSize();
+        // Another program may destroy the box's window: the box then counts as closed.
+        DestroyedWindowWatch watch(this);
         return exec();
     }
 
 private:
+    // Laid out with the countdown caption in place, then fixed, so that the window manager
+    // offers no resizing. A fixed width wraps the text: the height is the one its lines need at
+    // that width, which the window's own size hint does not give.
+    void fixSize()
+    {
+        layout()->activate();
+        if (fixedWidth_ > 0) {
+            setFixedSize(fixedWidth_, layout()->totalHeightForWidth(fixedWidth_));
+        } else {
+            adjustSize();
+            setFixedSize(size());
+        }
+    }
+
     void showSecondsLeft()
     {
         if (!defaultButton_)
@@ -128,6 +152,7 @@ private:
     }
 
     std::vector<QPushButton *> buttons_;
+    int fixedWidth_ = 0;
     int defaultButton_ = 0;
     QString defaultCaption_;
     int timeoutMs_ = 0;
@@ -141,7 +166,8 @@ private:
 int kitMessageBox(
     const std::string &text, int style, const std::string &title, const MessageBoxOptions &options)
 {
-    shownBoxes().push_back(ShownMessageBox{text, style, title, options});
+    if (recorders() > 0)
+        shownBoxes().push_back(ShownMessageBox{text, style, title, options});
     auto &answers = queuedAnswers();
     if (!answers.empty()) {
         std::function<int()> answer = std::move(answers.front());
@@ -178,6 +204,17 @@ void clear()
 int pendingAnswers()
 {
     return static_cast<int>(queuedAnswers().size());
+}
+
+Recorder::Recorder()
+{
+    ++recorders();
+}
+
+Recorder::~Recorder()
+{
+    if (--recorders() == 0)
+        std::vector<ShownMessageBox>().swap(shownBoxes());
 }
 
 const std::vector<ShownMessageBox> &shown()

@@ -82,6 +82,8 @@ private slots:
     void writeBackShowsTheStart();
 
 private:
+    // Every box asked for is on record for the checks.
+    kit::messageBoxSeam::Recorder boxRecorder_;
     bool open(const Settings &settings = {});
     QWindow *handle() { return window->windowHandle(); }
     void click(QWidget *control);
