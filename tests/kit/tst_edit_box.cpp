@@ -50,7 +50,8 @@ private slots:
     void selectByBytes_data();
     void selectByBytes();
     void keyReports();
-    void autoRepeatRelease();
+    void heldKeyReportsOneRelease_data();
+    void heldKeyReportsOneRelease();
 
 private:
     QWidget *window_ = nullptr;
@@ -454,19 +455,48 @@ void TestEditBox::keyReports()
     QCOMPARE(box_->text(), QStringLiteral("127"));
 }
 
-void TestEditBox::autoRepeatRelease()
+void TestEditBox::heldKeyReportsOneRelease_data()
 {
-    QList<QPair<int, int>> reports;
-    connect(box_, &EditBox::keyEvent, this, [&](int vk, int down) { reports.append({vk, down}); });
-    auto send = [&](QEvent::Type type, bool autoRepeat) {
-        QKeyEvent e(type, Qt::Key_Tab, Qt::NoModifier, QString(), autoRepeat);
+    // Events sent to the box: p press, r release, then the time stamp; * marks an auto-repeat.
+    QTest::addColumn<QString>("events");
+    // What is reported: 1 down, 0 up.
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("auto-repeat") << "p0 r0* p0* r0"
+                                 << "1 1 0";
+    QTest::newRow("auto-repeat with time stamps") << "p100 r640* p640* r680* p680* r900"
+                                                  << "1 1 1 0";
+    QTest::newRow("repeat split into a release and press of one time stamp")
+        << "p100 r640 p640 r900"
+        << "1 0 1";
+    QTest::newRow("split twice, auto-repeat between") << "p100 r640 p640 r680* p680* r720 p720 r900"
+                                                      << "1 0 1 1 1";
+    QTest::newRow("a quick second press at the release's time stamp") << "p100 r130 p130 r160"
+                                                                      << "1 0 1 0";
+    QTest::newRow("a new press") << "p100 r640 p700 r900"
+                                 << "1 0 1 0";
+    QTest::newRow("a new press after a split hold") << "p100 r640 p640 r900 p1000 r1100"
+                                                    << "1 0 1 1 0";
+    QTest::newRow("no time stamps") << "p0 r0 p0 r0"
+                                    << "1 0 1 0";
+}
+
+void TestEditBox::heldKeyReportsOneRelease()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, reported);
+    QStringList reports;
+    connect(box_, &EditBox::keyEvent, this, [&](int vk, int down) {
+        QCOMPARE(vk, 9);
+        reports << QString::number(down);
+    });
+    for (const QString &event : events.split(' ')) {
+        const bool autoRepeat = event.endsWith('*');
+        QKeyEvent e(event.startsWith('p') ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Tab,
+            Qt::NoModifier, QString(), autoRepeat);
+        e.setTimestamp(event.mid(1, event.size() - (autoRepeat ? 2 : 1)).toULongLong());
         QApplication::sendEvent(box_, &e);
-    };
-    send(QEvent::KeyPress, false);
-    send(QEvent::KeyRelease, true);
-    send(QEvent::KeyPress, true);
-    send(QEvent::KeyRelease, false);
-    QCOMPARE(reports, (QList<QPair<int, int>>{{9, 1}, {9, 1}, {9, 0}}));
+    }
+    QCOMPARE(reports.join(' '), reported);
 }
 
 QTEST_MAIN(TestEditBox)
