@@ -9,9 +9,11 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using kit::EditBox;
 using kit::gbk;
@@ -43,6 +45,8 @@ private slots:
     void editingKeys_data();
     void editingKeys();
     void inputMethodCommitFiltered();
+    void otherPasteRoutesRefused_data();
+    void otherPasteRoutesRefused();
     void contextMenuRefused();
     void contextMenuObeysMask();
     void programWrite();
@@ -274,6 +278,49 @@ void TestEditBox::inputMethodCommitFiltered()
     QApplication::sendEvent(box_, &refused);
     QCOMPARE(box_->text(), QStringLiteral("12"));
     QCOMPARE(changed.count(), 1);
+}
+
+// Text brought in by the mouse rather than the keys: dragged and dropped onto the box, or pasted
+// from the selection clipboard with the middle button.
+void TestEditBox::otherPasteRoutesRefused_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("drop") << true;
+    QTest::newRow("middle click") << false;
+}
+
+void TestEditBox::otherPasteRoutesRefused()
+{
+    QFETCH(bool, drop);
+    box_->setInputFilterMask(2028);
+    box_->setEditText("12");
+    QSignalSpy changed(box_, &EditBox::contentChanged);
+    const QPoint at = box_->rect().center();
+    if (drop) {
+        // Through the window, as the platform delivers a drag: it finds the widget that takes it.
+        QMimeData data;
+        data.setText(QStringLiteral("34"));
+        QWindow *window = window_->windowHandle();
+        const QPointF inWindow = box_->mapTo(window_, at);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(inWindow.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        if (enter.isAccepted()) {
+            QDragMoveEvent move(inWindow.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &move);
+            QDropEvent dropped(inWindow, actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &dropped);
+        }
+    } else {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("This platform has no selection clipboard, so a middle click pastes nothing "
+                  "anyway; run under X11 to check this row.");
+        clipboard->setText(QStringLiteral("34"), QClipboard::Selection);
+        QTest::mouseClick(box_, Qt::MiddleButton, Qt::NoModifier, at);
+    }
+    QCOMPARE(box_->text(), QStringLiteral("12"));
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestEditBox::contextMenuRefused()
