@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,6 +55,37 @@ std::vector<const char *> buttonCaptions(int style)
     }
 }
 
+// Word wrap breaks a line only where a word may end, and cuts off a piece wider than the line (a
+// long folder name in a path). Such a piece gets a zero-width break opportunity between each of
+// its characters, so that it wraps onto further lines instead.
+QString breakOverlongPieces(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QString result;
+    QTextBoundaryFinder pieces(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = pieces.toNextBoundary();
+        if (end < 0)
+            end = text.size();
+        const QString piece = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(piece.trimmed()) <= width) {
+            result += piece;
+        } else {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, piece);
+            qsizetype from = 0;
+            for (qsizetype to = characters.toNextBoundary(); to > 0;
+                 to = characters.toNextBoundary()) {
+                if (from > 0)
+                    result += QChar(0x200B);
+                result += piece.mid(from, to - from);
+                from = to;
+            }
+        }
+        start = end;
+    }
+    return result;
+}
+
 // The box itself: the text, one row of buttons; done(n) with the button's number, 0 from the
 // close button or Escape.
 class MessageDialog : public QDialog {
@@ -90,6 +122,13 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(label);
         layout->addLayout(buttons);
+
+        if (fixedWidth_ > 0) {
+            const QMargins margins = layout->contentsMargins();
+            label->ensurePolished();
+            label->setText(breakOverlongPieces(
+                text, label->fontMetrics(), fixedWidth_ - margins.left() - margins.right()));
+        }
 
         if (options.width > 0)
             setMinimumWidth(options.width);

@@ -247,6 +247,11 @@ private slots:
                                            << QStringLiteral("配置文件保存失败，路径为：/home/"
                                                              "zhangsan/下载/phonegen/config.ini")
                                            << 3;
+        QTest::newRow("a folder name wider than the box, 220")
+            << 220
+            << QStringLiteral("配置文件保存失败，路径为：/home/zhangsan/"
+                              "phonegen_release_build_for_testing_purposes_only/config.ini")
+            << 4;
         QTest::newRow("lines of their own, 220")
             << 220 << QStringLiteral("第一行\r\n第二行\r\n\r\n第四行，再长一点的文字要折到下一行去")
             << 5;
@@ -261,12 +266,18 @@ private slots:
         QRect labelRect;
         int needed = 0;
         int lineHeight = 0;
+        int textWidth = 0;
         whenOpen<QDialog>([&](QDialog *box) {
             boxSize = box->size();
             auto *label = box->findChild<QLabel *>();
             labelRect = label->geometry();
             needed = label->heightForWidth(label->width());
             lineHeight = label->fontMetrics().lineSpacing();
+            // As the label lays its text out: a line wider than the label is cut off.
+            textWidth = label->fontMetrics()
+                            .boundingRect(
+                                QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text())
+                            .width();
             box->close();
         });
         kit::MessageBoxOptions options;
@@ -284,6 +295,8 @@ private slots:
                            .arg(needed)
                            .arg(boxSize.width())
                            .arg(boxSize.height())));
+        QVERIFY2(textWidth <= labelRect.width(),
+            qPrintable(QStringLiteral("text %1 wide").arg(textWidth)));
         // The text really takes that many lines at that width.
         QCOMPARE(needed / lineHeight, lines);
     }
