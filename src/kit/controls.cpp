@@ -1,6 +1,10 @@
 #include "kit/controls.h"
 
+#include "kit/key_report.h"
+
 #include <QKeyEvent>
+
+#include <utility>
 
 namespace kit {
 
@@ -11,6 +15,38 @@ void setControlFocus(QWidget *target)
     // A focus the program moves in answer to the keyboard is drawn as keyboard focus.
     target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     target->setFocus(Qt::OtherFocusReason);
+}
+
+bool reportsKey(const QKeyEvent &key)
+{
+    const bool down = key.type() == QEvent::KeyPress;
+    if (virtualKeyOf(key.key()) != 9)
+        return down || !key.isAutoRepeat();
+    // No desktop repeats a key held for less than this (milliseconds): a release and a press of
+    // one time stamp sooner than that are two quick presses, as a program typing for the user
+    // sends them.
+    constexpr quint64 shortestRepeatDelay = 100;
+    // Time stamps of the press that began the hold and of the last Tab release, this one kept
+    // until the next Tab press; 0: none (a synthetic event may carry no time stamp).
+    static quint64 holdStart = 0;
+    static quint64 lastRelease = 0;
+    // The hold goes on past a release that was an auto-repeat.
+    static bool continued = false;
+    const quint64 time = key.timestamp();
+    if (down) {
+        if (!key.isAutoRepeat()) {
+            continued = time != 0 && time == lastRelease
+                && lastRelease - holdStart >= shortestRepeatDelay;
+            if (!continued)
+                holdStart = time;
+        }
+        lastRelease = 0;
+        return true;
+    }
+    if (key.isAutoRepeat())
+        return false;
+    lastRelease = time;
+    return !std::exchange(continued, false);
 }
 
 int virtualKeyOf(int qtKey)

@@ -1,5 +1,6 @@
 #include "kit/message_box.h"
 
+#include "kit/destroyed_window_watch.h"
 #include "kit/text.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +31,12 @@ std::vector<ShownMessageBox> &shownBoxes()
     return boxes;
 }
 
+int &recorders()
+{
+    static int count = 0;
+    return count;
+}
+
 std::vector<const char *> buttonCaptions(int style)
 {
     switch (style) {
@@ -47,20 +55,53 @@ std::vector<const char *> buttonCaptions(int style)
     }
 }
 
+// Word wrap breaks a line only where a word may end, and cuts off a piece wider than the line (a
+// long folder name in a path). Such a piece gets a zero-width break opportunity between each of
+// its characters, so that it wraps onto further lines instead.
+QString breakOverlongPieces(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QString result;
+    QTextBoundaryFinder pieces(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = pieces.toNextBoundary();
+        if (end < 0)
+            end = text.size();
+        const QString piece = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(piece.trimmed()) <= width) {
+            result += piece;
+        } else {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, piece);
+            qsizetype from = 0;
+            for (qsizetype to = characters.toNextBoundary(); to > 0;
+                 to = characters.toNextBoundary()) {
+                if (from > 0)
+                    result += QChar(0x200B);
+                result += piece.mid(from, to - from);
+                from = to;
+            }
+        }
+        start = end;
+    }
+    return result;
+}
+
 // The box itself: the text, one row of buttons; done(n) with the button's number, 0 from the
 // close button or Escape.
 class MessageDialog : public QDialog {
 public:
     MessageDialog(
         const QString &text, int style, const QString &title, const MessageBoxOptions &options)
-        : QDialog(options.owner)
+        // A title and a close button only: no minimize, maximize or help button.
+        : QDialog(options.owner,
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        , fixedWidth_(options.width < 0 ? -options.width : 0)
         , timeoutMs_(options.timeoutMs)
         , tick_(this)
         , timeout_(this)
     {
         timeout_.setObjectName(QStringLiteral("timeOut"));
         setWindowTitle(title);
-        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
         auto *label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
@@ -82,9 +123,14 @@ public:
         layout->addWidget(label);
         layout->addLayout(buttons);
 
-        if (options.width < 0)
-            setFixedWidth(-options.width);
-        else if (options.width > 0)
+        if (fixedWidth_ > 0) {
+            const QMargins margins = layout->contentsMargins();
+            label->ensurePolished();
+            label->setText(breakOverlongPieces(
+                text, label->fontMetrics(), fixedWidth_ - margins.left() - margins.right()));
+        }
+
+        if (options.width > 0)
             setMinimumWidth(options.width);
 
         if (options.defaultButton >= 1
@@ -113,10 +159,27 @@ public:
             tick_.start(1000);
             timeout_.start(timeoutMs_);
         }
+        fixSize();
+        // Another program may destroy the box's window: the box then counts as closed.
+        DestroyedWindowWatch watch(this);
         return exec();
     }
 
 private:
+    // Laid out with the countdown caption in place, then fixed, so that the window manager
+    // offers no resizing. A fixed width wraps the text: the height is the one its lines need at
+    // that width, which the window's own size hint does not give.
+    void fixSize()
+    {
+        layout()->activate();
+        if (fixedWidth_ > 0) {
+            setFixedSize(fixedWidth_, layout()->totalHeightForWidth(fixedWidth_));
+        } else {
+            adjustSize();
+            setFixedSize(size());
+        }
+    }
+
     void showSecondsLeft()
     {
         if (!defaultButton_)
@@ -128,6 +191,7 @@ private:
     }
 
     std::vector<QPushButton *> buttons_;
+    int fixedWidth_ = 0;
     int defaultButton_ = 0;
     QString defaultCaption_;
     int timeoutMs_ = 0;
@@ -141,7 +205,8 @@ private:
 int kitMessageBox(
     const std::string &text, int style, const std::string &title, const MessageBoxOptions &options)
 {
-    shownBoxes().push_back(ShownMessageBox{text, style, title, options});
+    if (recorders() > 0)
+        shownBoxes().push_back(ShownMessageBox{text, style, title, options});
     auto &answers = queuedAnswers();
     if (!answers.empty()) {
         std::function<int()> answer = std::move(answers.front());
@@ -178,6 +243,17 @@ void clear()
 int pendingAnswers()
 {
     return static_cast<int>(queuedAnswers().size());
+}
+
+Recorder::Recorder()
+{
+    ++recorders();
+}
+
+Recorder::~Recorder()
+{
+    if (--recorders() == 0)
+        std::vector<ShownMessageBox>().swap(shownBoxes());
 }
 
 const std::vector<ShownMessageBox> &shown()

@@ -21,12 +21,14 @@ struct MessageBoxOptions {
 
 // Shows the box modally and returns the number of the button pressed, the default button when
 // the time-out runs out (its caption counts down " (N秒)" meanwhile), 0 when closed with the close
-// button. Texts are code page 936. While the box is open, its time-out is its child QTimer named
-// "timeOut", which tests may run out early.
+// button or when another program destroys its window. Texts are code page 936. The frame has a
+// title and a close button only, and the box keeps the size it is laid out with: a fixed width
+// wraps the text and the box grows to hold every line. While the box is open, its time-out is its
+// child QTimer named "timeOut", which tests may run out early.
 int kitMessageBox(const std::string &text, int style, const std::string &title,
     const MessageBoxOptions &options = {});
 
-// What a box asked; recorded for every box, answered by the seam or not.
+// What a box asked; recorded while a Recorder lives, answered by the seam or not.
 struct ShownMessageBox {
     std::string text;
     int style = 0;
@@ -41,6 +43,16 @@ void pushAnswer(int answer);
 void pushAnswer(std::function<int()> answer);
 void clear();
 int pendingAnswers();
+
+// Records every box asked for while at least one recorder lives; the record is dropped when the
+// last one ends. Nothing is recorded otherwise.
+class Recorder {
+public:
+    Recorder();
+    ~Recorder();
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
+};
 const std::vector<ShownMessageBox> &shown();
 void clearShown();
 } // namespace messageBoxSeam

@@ -420,6 +420,8 @@ private slots:
     }
 
 private:
+    // Every box asked for is on record for the checks.
+    kit::messageBoxSeam::Recorder boxRecorder_;
     // Start with the watch question answered; the time box closed.
     void runGeneration(bool watch)
     {

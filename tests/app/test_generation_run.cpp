@@ -648,6 +648,8 @@ private slots:
     }
 
 private:
+    // Every box asked for is on record for the checks.
+    kit::messageBoxSeam::Recorder boxRecorder_;
     // A fresh main window, loaded from config.ini as the program loads it; an open one is closed
     // first.
     void openWindow()

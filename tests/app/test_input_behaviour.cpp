@@ -69,7 +69,8 @@ private slots:
 
     void tabRing_data();
     void tabRing();
-    void tabHeldDownStepsOnceOnRelease();
+    void tabHeldDownStepsOnce_data();
+    void tabHeldDownStepsOnce();
     void tabOutsideTheRingMovesNothing_data();
     void tabOutsideTheRingMovesNothing();
 
@@ -82,6 +83,8 @@ private slots:
     void writeBackShowsTheStart();
 
 private:
+    // Every box asked for is on record for the checks.
+    kit::messageBoxSeam::Recorder boxRecorder_;
     bool open(const Settings &settings = {});
     QWindow *handle() { return window->windowHandle(); }
     void click(QWidget *control);
@@ -602,21 +605,35 @@ void TestInputBehaviour::tabRing()
     QVERIFY(!window->carrierBox->view()->isVisible());
 }
 
-void TestInputBehaviour::tabHeldDownStepsOnceOnRelease()
+void TestInputBehaviour::tabHeldDownStepsOnce_data()
 {
+    QTest::addColumn<bool>("split");
+    QTest::newRow("auto-repeat") << false;
+    // As X11 sometimes hands a repeat on: a plain release and press that share one time stamp.
+    QTest::newRow("a repeat split into a release and a press") << true;
+}
+
+void TestInputBehaviour::tabHeldDownStepsOnce()
+{
+    QFETCH(bool, split);
     QVERIFY(open());
     kit::setControlFocus(window->middleMinBox);
-    QTest::keyPress(handle(), Qt::Key_Tab);
-    // Auto-repeat, as the window system reports a held key.
-    for (int i = 0; i < 3; ++i) {
-        QKeyEvent release(
-            QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), true);
-        QApplication::sendEvent(QApplication::focusWidget(), &release);
-        QKeyEvent again(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), true);
-        QApplication::sendEvent(QApplication::focusWidget(), &again);
-        QCOMPARE(QApplication::focusWidget(), window->middleMinBox);
+    auto send = [](QEvent::Type type, bool autoRepeat, quint64 time) {
+        QKeyEvent e(type, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), autoRepeat);
+        e.setTimestamp(time);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    quint64 time = 1000;
+    send(QEvent::KeyPress, false, time);
+    time += 600;
+    for (int i = 0; i < 3; ++i, time += 40) {
+        const bool plain = split && i == 1;
+        send(QEvent::KeyRelease, !plain, time);
+        send(QEvent::KeyPress, !plain, time);
+        if (!split)
+            QCOMPARE(QApplication::focusWidget(), window->middleMinBox);
     }
-    QTest::keyRelease(handle(), Qt::Key_Tab);
+    send(QEvent::KeyRelease, false, time + 500);
     QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
 
     // Five steps go once round the ring.

@@ -11,11 +11,13 @@
 #include "storage/settings_file.h"
 #include "support/address_limit.h"
 #include "support/allocators.h"
+#include "support/modal.h"
+#include "support/x11_events.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QPushButton>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QProcess>
 #include <QTimer>
@@ -25,7 +27,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -36,22 +37,6 @@ MainWindow *shownMainWindow()
             return main;
     return nullptr;
 }
-
-// Hands the native event filters an X11 event of the given type about the given window, laid
-// out as the xcb platform delivers it: type, pad, sequence, event window, window.
-void deliverX11Event(std::uint8_t type, std::uint32_t window)
-{
-    std::array<std::uint8_t, 32> event{};
-    event[0] = type;
-    std::memcpy(&event[4], &window, sizeof window);
-    std::memcpy(&event[8], &window, sizeof window);
-    qintptr result = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent(
-        "xcb_generic_event_t", event.data(), &result);
-}
-
-constexpr std::uint8_t x11DestroyNotify = 17;
-constexpr std::uint8_t x11UnmapNotify = 18;
 
 } // namespace
 
@@ -132,17 +117,58 @@ private slots:
             MainWindow *window = shownMainWindow();
             QVERIFY(window);
             const auto id = static_cast<std::uint32_t>(window->winId());
-            deliverX11Event(x11UnmapNotify, id);
-            deliverX11Event(x11DestroyNotify, id + 1);
+            testX11::deliverEvent(testX11::unmapNotify, id);
+            testX11::deliverEvent(testX11::destroyNotify, id + 1);
             QTimer::singleShot(100, [&, window, id] {
                 keptThroughOtherEvents = window->isVisible();
-                deliverX11Event(x11DestroyNotify, id);
+                testX11::deliverEvent(testX11::destroyNotify, id);
                 stopGuard.start(3000);
             });
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(keptThroughOtherEvents);
         QVERIFY(!stillRunning);
+        runExitRoutines();
+        QVERIFY(!ResultNumbers);
+    }
+
+    // The time box's window destroyed by another program: the box counts as closed, the main
+    // window takes input again, and its own destruction then still ends the loop.
+    void messageBoxDestroyedByAnotherProgramCountsAsClosed()
+    {
+        QFile::remove(kit::fileNameToQString(configFilePath()));
+        kit::messageBoxSeam::clearShown();
+        kit::messageBoxSeam::pushAnswer(2); // not watched
+        bool boxWasOpen = false;
+        bool windowFreed = false;
+        bool stillRunning = false;
+        QTimer stopGuard;
+        stopGuard.setSingleShot(true);
+        connect(&stopGuard, &QTimer::timeout, this, [&stillRunning] {
+            stillRunning = true;
+            QApplication::closeAllWindows();
+        });
+        QTimer::singleShot(100, [&] {
+            MainWindow *window = shownMainWindow();
+            QVERIFY(window);
+            testModal::whenOpen<QDialog>([&, window](QDialog *box) {
+                boxWasOpen = box->windowTitle() == QStringLiteral("耗时 :");
+                testX11::deliverEvent(
+                    testX11::destroyNotify, static_cast<std::uint32_t>(box->winId()));
+                QTimer::singleShot(100, [&, window] {
+                    windowFreed = !QApplication::activeModalWidget() && window->isVisible();
+                    testX11::deliverEvent(
+                        testX11::destroyNotify, static_cast<std::uint32_t>(window->winId()));
+                    stopGuard.start(3000);
+                });
+            });
+            window->startButton->click();
+        });
+        QCOMPARE(programEntry(), 0);
+        QVERIFY(boxWasOpen);
+        QVERIFY(windowFreed);
+        QVERIFY(!stillRunning);
+        QCOMPARE(kit::messageBoxSeam::shown().size(), size_t(2));
         runExitRoutines();
         QVERIFY(!ResultNumbers);
     }
@@ -212,6 +238,8 @@ private slots:
     }
 
 private:
+    // Every box asked for is on record for the checks.
+    kit::messageBoxSeam::Recorder boxRecorder_;
     struct ProbeEnd {
         int exitCode = -1;
         QString standardError;

@@ -371,6 +371,8 @@ private slots:
     }
 
 private:
+    // Every box asked for is on record for the checks.
+    kit::messageBoxSeam::Recorder boxRecorder_;
     void loadWindow()
     {
         window = MainWindow::load(QStringLiteral(":/mainwindow.ui"));

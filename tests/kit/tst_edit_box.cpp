@@ -9,9 +9,11 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using kit::EditBox;
 using kit::gbk;
@@ -43,6 +45,8 @@ private slots:
     void editingKeys_data();
     void editingKeys();
     void inputMethodCommitFiltered();
+    void otherPasteRoutesRefused_data();
+    void otherPasteRoutesRefused();
     void contextMenuRefused();
     void contextMenuObeysMask();
     void programWrite();
@@ -50,7 +54,8 @@ private slots:
     void selectByBytes_data();
     void selectByBytes();
     void keyReports();
-    void autoRepeatRelease();
+    void heldKeyReportsOneRelease_data();
+    void heldKeyReportsOneRelease();
 
 private:
     QWidget *window_ = nullptr;
@@ -275,6 +280,49 @@ void TestEditBox::inputMethodCommitFiltered()
     QCOMPARE(changed.count(), 1);
 }
 
+// Text brought in by the mouse rather than the keys: dragged and dropped onto the box, or pasted
+// from the selection clipboard with the middle button.
+void TestEditBox::otherPasteRoutesRefused_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("drop") << true;
+    QTest::newRow("middle click") << false;
+}
+
+void TestEditBox::otherPasteRoutesRefused()
+{
+    QFETCH(bool, drop);
+    box_->setInputFilterMask(2028);
+    box_->setEditText("12");
+    QSignalSpy changed(box_, &EditBox::contentChanged);
+    const QPoint at = box_->rect().center();
+    if (drop) {
+        // Through the window, as the platform delivers a drag: it finds the widget that takes it.
+        QMimeData data;
+        data.setText(QStringLiteral("34"));
+        QWindow *window = window_->windowHandle();
+        const QPointF inWindow = box_->mapTo(window_, at);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(inWindow.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        if (enter.isAccepted()) {
+            QDragMoveEvent move(inWindow.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &move);
+            QDropEvent dropped(inWindow, actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &dropped);
+        }
+    } else {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("This platform has no selection clipboard, so a middle click pastes nothing "
+                  "anyway; run under X11 to check this row.");
+        clipboard->setText(QStringLiteral("34"), QClipboard::Selection);
+        QTest::mouseClick(box_, Qt::MiddleButton, Qt::NoModifier, at);
+    }
+    QCOMPARE(box_->text(), QStringLiteral("12"));
+    QCOMPARE(changed.count(), 0);
+}
+
 void TestEditBox::contextMenuRefused()
 {
     box_->setInputFilterMask(2028);
@@ -454,19 +502,48 @@ void TestEditBox::keyReports()
     QCOMPARE(box_->text(), QStringLiteral("127"));
 }
 
-void TestEditBox::autoRepeatRelease()
+void TestEditBox::heldKeyReportsOneRelease_data()
 {
-    QList<QPair<int, int>> reports;
-    connect(box_, &EditBox::keyEvent, this, [&](int vk, int down) { reports.append({vk, down}); });
-    auto send = [&](QEvent::Type type, bool autoRepeat) {
-        QKeyEvent e(type, Qt::Key_Tab, Qt::NoModifier, QString(), autoRepeat);
+    // Events sent to the box: p press, r release, then the time stamp; * marks an auto-repeat.
+    QTest::addColumn<QString>("events");
+    // What is reported: 1 down, 0 up.
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("auto-repeat") << "p0 r0* p0* r0"
+                                 << "1 1 0";
+    QTest::newRow("auto-repeat with time stamps") << "p100 r640* p640* r680* p680* r900"
+                                                  << "1 1 1 0";
+    QTest::newRow("repeat split into a release and press of one time stamp")
+        << "p100 r640 p640 r900"
+        << "1 0 1";
+    QTest::newRow("split twice, auto-repeat between") << "p100 r640 p640 r680* p680* r720 p720 r900"
+                                                      << "1 0 1 1 1";
+    QTest::newRow("a quick second press at the release's time stamp") << "p100 r130 p130 r160"
+                                                                      << "1 0 1 0";
+    QTest::newRow("a new press") << "p100 r640 p700 r900"
+                                 << "1 0 1 0";
+    QTest::newRow("a new press after a split hold") << "p100 r640 p640 r900 p1000 r1100"
+                                                    << "1 0 1 1 0";
+    QTest::newRow("no time stamps") << "p0 r0 p0 r0"
+                                    << "1 0 1 0";
+}
+
+void TestEditBox::heldKeyReportsOneRelease()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, reported);
+    QStringList reports;
+    connect(box_, &EditBox::keyEvent, this, [&](int vk, int down) {
+        QCOMPARE(vk, 9);
+        reports << QString::number(down);
+    });
+    for (const QString &event : events.split(' ')) {
+        const bool autoRepeat = event.endsWith('*');
+        QKeyEvent e(event.startsWith('p') ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Tab,
+            Qt::NoModifier, QString(), autoRepeat);
+        e.setTimestamp(event.mid(1, event.size() - (autoRepeat ? 2 : 1)).toULongLong());
         QApplication::sendEvent(box_, &e);
-    };
-    send(QEvent::KeyPress, false);
-    send(QEvent::KeyRelease, true);
-    send(QEvent::KeyPress, true);
-    send(QEvent::KeyRelease, false);
-    QCOMPARE(reports, (QList<QPair<int, int>>{{9, 1}, {9, 1}, {9, 0}}));
+    }
+    QCOMPARE(reports.join(' '), reported);
 }
 
 QTEST_MAIN(TestEditBox)

@@ -1,13 +1,16 @@
 #include "kit/message_box.h"
 #include "kit/text.h"
 #include "support/modal.h"
+#include "support/x11_events.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
+#include <cstdint>
 #include <functional>
 
 using kit::gbk;
@@ -43,6 +46,7 @@ private slots:
 
     void seamAnswersWithoutShowingAndRecordsTheCall()
     {
+        seam::Recorder recorder;
         seam::pushAnswer(2);
         seam::pushAnswer(0);
         kit::MessageBoxOptions options;
@@ -67,6 +71,7 @@ private slots:
 
     void seamCallbackRunsInsideTheCall()
     {
+        seam::Recorder recorder;
         int calls = 0;
         seam::pushAnswer([&calls] {
             ++calls;
@@ -76,6 +81,30 @@ private slots:
 
         QCOMPARE(kit::kitMessageBox("x", 0, "inside"), 5);
         QCOMPARE(calls, 1);
+    }
+
+    void recordsOnlyWhileARecorderLives()
+    {
+        auto ask = [](const char *text) {
+            seam::pushAnswer(1);
+            kit::kitMessageBox(text, 0, "t");
+        };
+        ask("before");
+        QVERIFY(seam::shown().empty());
+        {
+            seam::Recorder recorder;
+            ask("while");
+            {
+                seam::Recorder nested;
+                ask("nested");
+            }
+            ask("after nested");
+            QCOMPARE(int(seam::shown().size()), 3);
+            QCOMPARE(seam::shown()[2].text, std::string("after nested"));
+        }
+        QVERIFY(seam::shown().empty());
+        ask("after");
+        QVERIFY(seam::shown().empty());
     }
 
     void realBoxButtonsAreNumberedFromOne_data()
@@ -93,6 +122,7 @@ private slots:
 
     void realBoxButtonsAreNumberedFromOne()
     {
+        seam::Recorder recorder;
         QFETCH(int, style);
         QFETCH(QStringList, captions);
         QFETCH(int, pressed);
@@ -205,6 +235,140 @@ private slots:
         QVERIFY(fitted > 190);
         QCOMPARE(fixed, 190);
         QCOMPARE(minimum, fitted + 100);
+    }
+
+    // A fixed width wraps the text; the box is as tall as the wrapped lines need.
+    void fixedWidthBoxHoldsEveryWrappedLine_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("save failure, 220") << 220
+                                           << QStringLiteral("配置文件保存失败，路径为：/home/"
+                                                             "zhangsan/下载/phonegen/config.ini")
+                                           << 3;
+        QTest::newRow("a folder name wider than the box, 220")
+            << 220
+            << QStringLiteral("配置文件保存失败，路径为：/home/zhangsan/"
+                              "phonegen_release_build_for_testing_purposes_only/config.ini")
+            << 4;
+        QTest::newRow("lines of their own, 220")
+            << 220 << QStringLiteral("第一行\r\n第二行\r\n\r\n第四行，再长一点的文字要折到下一行去")
+            << 5;
+    }
+
+    void fixedWidthBoxHoldsEveryWrappedLine()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QSize boxSize;
+        QRect labelRect;
+        int needed = 0;
+        int lineHeight = 0;
+        int textWidth = 0;
+        whenOpen<QDialog>([&](QDialog *box) {
+            boxSize = box->size();
+            auto *label = box->findChild<QLabel *>();
+            labelRect = label->geometry();
+            needed = label->heightForWidth(label->width());
+            lineHeight = label->fontMetrics().lineSpacing();
+            // As the label lays its text out: a line wider than the label is cut off.
+            textWidth = label->fontMetrics()
+                            .boundingRect(
+                                QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text())
+                            .width();
+            box->close();
+        });
+        kit::MessageBoxOptions options;
+        options.width = -width;
+
+        kit::kitMessageBox(kit::fromQString(text), 0, gbk("保存成功 "), options);
+
+        QCOMPARE(boxSize.width(), width);
+        QVERIFY2(labelRect.height() >= needed && QRect(QPoint(), boxSize).contains(labelRect),
+            qPrintable(QStringLiteral("label %1x%2 at %3,%4 needs height %5 in a box of %6x%7")
+                           .arg(labelRect.width())
+                           .arg(labelRect.height())
+                           .arg(labelRect.x())
+                           .arg(labelRect.y())
+                           .arg(needed)
+                           .arg(boxSize.width())
+                           .arg(boxSize.height())));
+        QVERIFY2(textWidth <= labelRect.width(),
+            qPrintable(QStringLiteral("text %1 wide").arg(textWidth)));
+        // The text really takes that many lines at that width.
+        QCOMPARE(needed / lineHeight, lines);
+    }
+
+    // The frame offers a title and the close button only; the box cannot be resized.
+    void frameHasTitleAndCloseOnlyAndFixedSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("fitted to the text") << 0;
+        QTest::newRow("fixed width") << -100;
+        QTest::newRow("minimum width") << 400;
+    }
+
+    void frameHasTitleAndCloseOnlyAndFixedSize()
+    {
+        QFETCH(int, width);
+        Qt::WindowFlags flags;
+        QSize minimum;
+        QSize maximum;
+        QSize size;
+        whenOpen<QDialog>([&](QDialog *box) {
+            flags = box->windowFlags();
+            minimum = box->minimumSize();
+            maximum = box->maximumSize();
+            size = box->size();
+            box->close();
+        });
+        kit::MessageBoxOptions options;
+        options.timeoutMs = 8000;
+        options.defaultButton = 1;
+        options.width = width;
+
+        kit::kitMessageBox(gbk("  0.00秒"), 0, gbk("耗时 :"), options);
+
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        const Qt::WindowFlags wanted
+            = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        QCOMPARE(flags & wanted, wanted);
+        QCOMPARE(flags
+                & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                    | Qt::WindowContextHelpButtonHint),
+            Qt::WindowFlags());
+        QCOMPARE(minimum, size);
+        QCOMPARE(maximum, size);
+        if (width < 0)
+            QCOMPARE(size.width(), -width);
+        else if (width > 0)
+            QCOMPARE(size.width(), width);
+    }
+
+    // Another X client destroying the box's window ends the box as its close button does;
+    // other events about it, or a destroyed window of someone else, leave it open.
+    void destroyedByAnotherProgramCountsAsClosed()
+    {
+        bool keptThroughOtherEvents = false;
+        whenOpen<QDialog>([&](QDialog *box) {
+            const auto id = static_cast<std::uint32_t>(box->winId());
+            testX11::deliverEvent(testX11::unmapNotify, id);
+            testX11::deliverEvent(testX11::destroyNotify, id + 1);
+            QTimer::singleShot(100, box, [&, box, id] {
+                keptThroughOtherEvents = box->isVisible();
+                testX11::deliverEvent(testX11::destroyNotify, id);
+                // Should the box ignore it, its time-out gives the default button.
+            });
+        });
+        kit::MessageBoxOptions options;
+        options.timeoutMs = 3000;
+        options.defaultButton = 2;
+
+        QCOMPARE(kit::kitMessageBox("q", 4, "t", options), 0);
+        QVERIFY(keptThroughOtherEvents);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void boxIsCentredOnItsOwner()
