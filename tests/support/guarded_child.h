@@ -22,7 +22,14 @@ inline QString run(const std::function<bool()> &job, unsigned seconds = 20)
     if (pid == 0) {
         std::signal(SIGALRM, SIG_DFL);
         ::alarm(seconds);
-        ::_exit(job() ? 0 : 1);
+        // The child never returns into the test: that would run the rest of it twice.
+        bool ok = false;
+        try {
+            ok = job();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(ok ? 0 : 1);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
@@ -32,6 +39,8 @@ inline QString run(const std::function<bool()> &job, unsigned seconds = 20)
         return WTERMSIG(status) == SIGALRM
             ? QStringLiteral("still running after %1 s").arg(seconds)
             : QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
+    if (WEXITSTATUS(status) == 2)
+        return QStringLiteral("threw an exception");
     return WEXITSTATUS(status) == 0 ? QString() : QStringLiteral("gave a wrong result");
 }
 
