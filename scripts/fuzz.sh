@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang for libFuzzer (AddressSanitizer and UndefinedBehaviorSanitizer
-# on) and runs each for a number of seconds, starting from its seed corpus.
+# on) and runs each for a number of seconds, starting from its seed corpus. An input that takes
+# more than 10 seconds counts as a hang and is a finding.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target names, default all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,7 @@ for t in "${targets[@]}"; do
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   echo "== fuzz_$t for ${seconds}s"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts" "${dict[@]}" "$work" "fuzz/corpus/$t" || status=1
 done
 exit $status

@@ -50,7 +50,8 @@ private:
 
 void MainWindow::onExportClicked()
 {
-    saveDialog->setDialogInitialDirectory(programFolder());
+    // Without the program's folder the dialog opens where it would by itself.
+    saveDialog->setDialogInitialDirectory(programFolder().value_or(std::string()));
     saveDialog->setDialogFilter(kit::gbk("文本文件|*.txt"));
     saveDialog->setDialogDefaultExtension("txt");
 

@@ -26,6 +26,12 @@ kit::EditBox *boxOf(MainWindow &w, Setting setting)
     }
 }
 
+// Where config.ini is saved, or, when the program's folder cannot be found, that it is missing.
+std::string shownConfigFilePath()
+{
+    return configFilePath().value_or(kit::gbk("（找不到本程序所在的文件夹）/config.ini"));
+}
+
 } // namespace
 
 void MainWindow::loadSettings()
@@ -68,6 +74,6 @@ void MainWindow::onSaveSettingsClicked()
         kit::kitMessageBox(
             kit::gbk("保存配置文件在本程序同一文件夹。"), 0, kit::gbk("保存成功 "), options);
     else
-        kit::kitMessageBox(kit::gbk("配置文件保存失败，路径为：") + configFilePath(), 0,
+        kit::kitMessageBox(kit::gbk("配置文件保存失败，路径为：") + shownConfigFilePath(), 0,
             kit::gbk("保存失败 :"), options);
 }

@@ -30,7 +30,8 @@ void reportFatal(const std::string &text)
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     std::fflush(stderr);
     if (canShowWindows())
-        QMessageBox::critical(nullptr, QStringLiteral("错误"), toQString(text), QMessageBox::Ok);
+        QMessageBox::critical(
+            nullptr, QStringLiteral("错误"), toShownQString(text), QMessageBox::Ok);
 }
 
 } // namespace

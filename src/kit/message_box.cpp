@@ -214,10 +214,11 @@ int kitMessageBox(
         return answer ? answer() : 0;
     }
 
-    QString shownText = toQString(text);
+    QString shownText = toShownQString(text);
     shownText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // On the heap: an owner destroyed while the box is open takes the box with it.
-    QPointer<MessageDialog> box = new MessageDialog(shownText, style, toQString(title), options);
+    QPointer<MessageDialog> box
+        = new MessageDialog(shownText, style, toShownQString(title), options);
     int result = box->run();
     delete box.data();
     return result;

@@ -13,6 +13,12 @@ QString toQString(std::string_view cp936Bytes)
     return QString(reinterpret_cast<const QChar *>(u.data()), static_cast<qsizetype>(u.size()));
 }
 
+QString toShownQString(std::string_view cp936Bytes)
+{
+    std::u16string u = shownUtf16(cp936Bytes);
+    return QString(reinterpret_cast<const QChar *>(u.data()), static_cast<qsizetype>(u.size()));
+}
+
 std::string fromQString(const QString &text)
 {
     return cp936::fromUtf16(

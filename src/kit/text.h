@@ -11,6 +11,10 @@ namespace kit {
 QString toQString(std::string_view cp936Bytes);
 std::string fromQString(const QString &text);
 
+// A text as a message shows it: a byte of a file name that is not UTF-8, or a byte that starts no
+// character, shows as one mark (platform/file_name.h). Not for texts that are read back.
+QString toShownQString(std::string_view cp936Bytes);
+
 // A file name as the program carries it (platform/file_name.h) and as Qt names it.
 QString fileNameToQString(std::string_view fileName);
 std::string fileNameFromQString(const QString &fileName);

@@ -1,9 +1,10 @@
 #include "platform/cp936.h"
 
+#include "platform/utf8.h"
+
 #include <iconv.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -155,41 +156,6 @@ const Extension &extension()
     return x;
 }
 
-std::string convertUtf8(std::string_view in, const char *to, const char *from)
-
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(in);
-    std::string out;
-    out.resize(in.size() * 2 + 8);
-    char *inPtr = const_cast<char *>(in.data());
-    size_t inLeft = in.size();
-    char *outPtr = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        if (rc != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            size_t used = out.size() - outLeft;
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = out.size() - used;
-            continue;
-        }
-        // Invalid or incomplete input: pass the byte through and go on.
-        if (outLeft == 0)
-            continue;
-        *outPtr++ = *inPtr++;
-        --outLeft;
-        --inLeft;
-    }
-    out.resize(out.size() - outLeft);
-    iconv_close(cd);
-    return out;
-}
-
 } // namespace
 
 Character firstCharacter(std::string_view bytes)
@@ -224,12 +190,7 @@ std::u16string toUtf16(std::string_view bytes)
     out.reserve(bytes.size());
     while (!bytes.empty()) {
         const Character c = firstCharacter(bytes);
-        if (c.code > 0xFFFF) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c.code - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c.code - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c.code));
-        }
+        utf8::appendUtf16(out, c.code);
         bytes.remove_prefix(c.length);
     }
     return out;
@@ -275,12 +236,36 @@ std::string fromUtf16(std::u16string_view text)
 
 std::string fromUtf8(std::string_view utf8)
 {
-    return convertUtf8(utf8, "CP936", "UTF-8");
+    // A byte that starts no UTF-8 sequence (0x80 or above) goes through as the lone surrogate
+    // that fromUtf16 gives back as that byte.
+    std::u16string text;
+    text.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const utf8::Character c = utf8::firstCharacter(utf8);
+        if (c.length == 0) {
+            text.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(utf8[0])));
+            utf8.remove_prefix(1);
+        } else {
+            utf8::appendUtf16(text, c.code);
+            utf8.remove_prefix(c.length);
+        }
+    }
+    return fromUtf16(text);
 }
 
 std::string toUtf8(std::string_view bytes)
 {
-    return convertUtf8(bytes, "UTF-8", "CP936");
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    while (!bytes.empty()) {
+        const Character c = firstCharacter(bytes);
+        if (c.valid)
+            utf8::append(out, c.code);
+        else
+            out.push_back(bytes.front());
+        bytes.remove_prefix(c.length);
+    }
+    return out;
 }
 
 } // namespace cp936

@@ -26,7 +26,9 @@ std::u16string toUtf16(std::string_view bytes);
 // surrogate, or one of the few private-use characters GB18030 leaves out, becomes '?'.
 std::string fromUtf16(std::u16string_view text);
 
-// Conversions of code page 936 text for UTF-8 source literals and for showing texts in logs.
+// Conversions of code page 936 text for UTF-8 source literals and for showing texts in logs,
+// character by character as fromUtf16 and toUtf16 convert them. A byte that starts no character
+// in the source goes through unchanged, so fromUtf8(toUtf8(b)) == b for any bytes b.
 std::string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view bytes);
 

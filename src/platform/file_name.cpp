@@ -1,9 +1,9 @@
 #include "platform/file_name.h"
 
 #include "platform/cp936.h"
+#include "platform/utf8.h"
 
 #include <cstddef>
-#include <utility>
 
 namespace {
 
@@ -27,68 +27,11 @@ int escapedByte(std::string_view text)
     return k < 0x80 ? 0x80 + k : -1;
 }
 
-// The code point of the UTF-8 sequence that bytes start with, and its length; length 0 when the
-// first byte starts none (overlong forms and surrogates included).
-std::pair<char32_t, std::size_t> utf8Character(std::string_view bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (p[0] < 0x80)
-        return {p[0], 1};
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t smallest = 0;
-    if ((p[0] & 0xE0) == 0xC0) {
-        length = 2;
-        code = p[0] & 0x1F;
-        smallest = 0x80;
-    } else if ((p[0] & 0xF0) == 0xE0) {
-        length = 3;
-        code = p[0] & 0x0F;
-        smallest = 0x800;
-    } else if ((p[0] & 0xF8) == 0xF0) {
-        length = 4;
-        code = p[0] & 0x07;
-        smallest = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (bytes.size() < length)
-        return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return {0, 0};
-        code = code << 6 | (p[i] & 0x3F);
-    }
-    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {0, 0};
-    return {code, length};
-}
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | c >> 6));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | c >> 12));
-        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | c >> 18));
-        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::u16string utf16Of(char32_t c)
 {
-    if (c < 0x10000)
-        return std::u16string(1, static_cast<char16_t>(c));
-    return {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
-        static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+    std::u16string out;
+    utf8::appendUtf16(out, c);
+    return out;
 }
 
 } // namespace
@@ -98,7 +41,7 @@ std::string fromFileSystemName(std::string_view name)
     std::string out;
     out.reserve(name.size());
     while (!name.empty()) {
-        const auto [code, length] = utf8Character(name);
+        const auto [code, length] = utf8::firstCharacter(name);
         if (length == 0) {
             appendEscape(out, name.front());
             name.remove_prefix(1);
@@ -130,10 +73,47 @@ std::string toFileSystemName(std::string_view fileName)
         }
         const cp936::Character c = cp936::firstCharacter(fileName);
         if (c.valid)
-            appendUtf8(out, c.code);
+            utf8::append(out, c.code);
         else
             out.push_back(fileName.front());
         fileName.remove_prefix(c.length);
+    }
+    return out;
+}
+
+std::u16string shownUtf16(std::string_view text)
+{
+    constexpr char16_t kMark = 0xFFFD;
+    std::u16string out;
+    out.reserve(text.size());
+    std::string nameBytes;
+    while (!text.empty()) {
+        if (escapedByte(text) >= 0) {
+            // A run of name bytes: shown as the UTF-8 they are, a mark for each odd byte.
+            nameBytes.clear();
+            for (int b = escapedByte(text); b >= 0; b = escapedByte(text)) {
+                nameBytes.push_back(static_cast<char>(b));
+                text.remove_prefix(4);
+            }
+            std::string_view rest(nameBytes);
+            while (!rest.empty()) {
+                const utf8::Character c = utf8::firstCharacter(rest);
+                if (c.length == 0) {
+                    out.push_back(kMark);
+                    rest.remove_prefix(1);
+                } else {
+                    utf8::appendUtf16(out, c.code);
+                    rest.remove_prefix(c.length);
+                }
+            }
+            continue;
+        }
+        const cp936::Character c = cp936::firstCharacter(text);
+        if (c.valid)
+            utf8::appendUtf16(out, c.code);
+        else
+            out.push_back(kMark);
+        text.remove_prefix(c.length);
     }
     return out;
 }

@@ -12,3 +12,8 @@ std::string fromFileSystemName(std::string_view name);
 
 // The bytes for the file system of a name the program carries; the inverse of fromFileSystemName.
 std::string toFileSystemName(std::string_view fileName);
+
+// A text that may hold file names, as a message shows it: its characters, with one mark U+FFFD
+// for each byte of a name on disk that is not part of UTF-8 and for each byte that starts no
+// character of the text. Only for showing: the marks do not convert back.
+std::u16string shownUtf16(std::string_view text);

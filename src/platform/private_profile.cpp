@@ -197,13 +197,26 @@ std::string withoutTrailingSpaces(std::string_view s)
     return std::string(e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1));
 }
 
-enum class Load { Ok, Missing, Failed };
+enum class Load { Ok, Missing, NotAFile, Failed };
 
+// Only a regular file is read. A FIFO, a device, a folder or a link to one is never read from:
+// it is told apart before it is opened, and opened without blocking in case it was swapped in
+// between.
 Load loadFile(const std::string &path, std::string &bytes)
 {
-    int fd = ::open(toFileSystemName(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string name = toFileSystemName(path);
+    struct stat st { };
+    if (::stat(name.c_str(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? Load::Missing : Load::Failed;
+    if (!S_ISREG(st.st_mode))
+        return Load::NotAFile;
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? Load::Missing : Load::Failed;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Load::NotAFile;
+    }
     bytes.clear();
     char buf[65536];
     Load result = Load::Ok;
@@ -307,6 +320,7 @@ bool writeConfigItem(const std::string &path, const std::string &section, const 
     std::string bytes;
     switch (loadFile(file, bytes)) {
     case Load::Failed:
+    case Load::NotAFile:
         return false;
     case Load::Missing:
         bytes.clear();

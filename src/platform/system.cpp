@@ -10,6 +10,9 @@
 namespace {
 std::uint32_t (*tickSource)() = nullptr;
 
+constexpr const char *kSelfLink = "/proc/self/exe";
+const char *programPathLink = kSelfLink;
+
 std::uint32_t clockTick()
 {
     timespec ts{};
@@ -30,18 +33,32 @@ void setTickSource(std::uint32_t (*source)())
     tickSource = source;
 }
 
-std::string programFolder()
+void setProgramPathLink(const char *link)
 {
-    std::string path(4096, '\0');
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0)
-        return ".";
-    path.resize(static_cast<size_t>(n));
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    programPathLink = link ? link : kSelfLink;
+}
+
+std::optional<std::string> programFolder()
+{
+    // The link's text is read whole: a buffer it fills may have cut it.
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(programPathLink, path.data(), path.size());
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<size_t>(n) < path.size()) {
+            path.resize(static_cast<size_t>(n));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // Only an absolute path names the program: the system writes others for a program it cannot
+    // reach, such as "(unreachable)/...".
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    const auto slash = path.rfind('/');
     if (slash == 0)
-        return "/";
+        return std::string("/");
     path.resize(slash);
     return fromFileSystemName(path);
 }

@@ -56,22 +56,30 @@ std::string protectedValue(const std::string &value)
 
 } // namespace
 
-std::string configFilePath()
+std::optional<std::string> configFilePath()
 {
-    return programFolder() + "/config.ini";
+    const std::optional<std::string> folder = programFolder();
+    if (!folder)
+        return std::nullopt;
+    return *folder + "/config.ini";
 }
 
 std::string readSetting(Setting setting)
 {
     const Entry entry = entryOf(setting);
-    return readConfigItem(configFilePath(), section(), cp936::fromUtf8(entry.key),
-        cp936::fromUtf8(entry.defaultValue));
+    const std::optional<std::string> path = configFilePath();
+    if (!path)
+        return cp936::fromUtf8(entry.defaultValue);
+    return readConfigItem(
+        *path, section(), cp936::fromUtf8(entry.key), cp936::fromUtf8(entry.defaultValue));
 }
 
 bool writeSetting(Setting setting, const std::string &value)
 {
-    return writeConfigItem(
-        configFilePath(), section(), cp936::fromUtf8(entryOf(setting).key), protectedValue(value));
+    const std::optional<std::string> path = configFilePath();
+    return path
+        && writeConfigItem(
+            *path, section(), cp936::fromUtf8(entryOf(setting).key), protectedValue(value));
 }
 
 std::string trueWord()

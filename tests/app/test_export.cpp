@@ -8,18 +8,24 @@
 #include "kit/report_list.h"
 #include "kit/save_dialog.h"
 #include "kit/text.h"
+#include "platform/file_name.h"
 #include "platform/file_write.h"
 #include "platform/system.h"
 #include "storage/settings_file.h"
+#include "support/modal.h"
 #include "support/test_files.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,7 +103,7 @@ class TestExport : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(kit::fileNameToQString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath().value()));
         boxes::clear();
         boxes::clearShown();
         dialog::clear();
@@ -230,7 +236,7 @@ private slots:
                 ? std::nullopt
                 : std::optional<std::string>(folder.filePath("a.txt").toStdString()));
 
-        QCOMPARE(save->dialogInitialDirectory(), programFolder());
+        QCOMPARE(save->dialogInitialDirectory(), programFolder().value());
         QCOMPARE(save->dialogFilter(), gbk("文本文件|*.txt"));
         QCOMPARE(save->dialogDefaultExtension(), std::string("txt"));
         QCOMPARE(dialog::pendingFileNames(), outcome == "refused" ? 1 : 0);
@@ -412,11 +418,68 @@ private slots:
         after.removeOne(QFileInfo(target).fileName());
         QCOMPARE(after, before);
         QCOMPARE(boxes::shown().size(), size_t(1));
-        const QString shown = kit::toQString(boxes::shown().back().text);
+        const QString shown = kit::toShownQString(boxes::shown().back().text);
         QCOMPARE(shown,
             (written ? QStringLiteral("文件保存成功，路径为：")
                      : QStringLiteral("文件保存失败，路径为："))
                 + target);
+    }
+
+    // A folder named with bytes that are not UTF-8: the numbers land where the name points, and
+    // the message shows each such byte as one mark, nothing else.
+    void namesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("folderName"); // as on disk
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<bool>("written"); // false: the folder does not exist
+        const QString mark(QChar(0xFFFD));
+        QTest::newRow("three odd bytes")
+            << QByteArray("bad\xFF\xFE\x80") << "bad" + mark + mark + mark << true;
+        QTest::newRow("Latin-1 name") << QByteArray("j\xF6rg") << "j" + mark + "rg" << true;
+        QTest::newRow("missing folder")
+            << QByteArray("bad\xFF\xFE\x80") << "bad" + mark + mark + mark << false;
+    }
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, folderName);
+        QFETCH(QString, shownName);
+        QFETCH(bool, written);
+        // Qt has no name for such a folder, so it is made, read and removed by its bytes.
+        const QByteArray onDisk = QFile::encodeName(folder.path()) + '/' + folderName;
+        const QByteArray target = onDisk + "/out.txt";
+        struct Remove {
+            const QByteArray &folder, &file;
+            ~Remove()
+            {
+                ::unlink(file.constData());
+                ::rmdir(folder.constData());
+            }
+        } remove{onDisk, target};
+        if (written)
+            QCOMPARE(::mkdir(onDisk.constData(), 0755), 0);
+        runGeneration(false);
+        boxes::clearShown();
+
+        QString shown;
+        testModal::whenOpen<QDialog>([&](QDialog *box) {
+            shown = box->findChild<QLabel *>()->text();
+            QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        dialog::pushFileName(fromFileSystemName(target.toStdString()));
+        QTest::mouseClick(window->exportButton, Qt::LeftButton);
+
+        QFile file;
+        const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        QCOMPARE(fd >= 0, written);
+        if (written) {
+            QVERIFY(file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle));
+            QCOMPARE(file.readAll(), exportOf(resultNumbers(), 3));
+        }
+        const QString path = folder.path() + '/' + shownName + "/out.txt";
+        QCOMPARE(shown,
+            (written ? QStringLiteral("文件保存成功，路径为：")
+                     : QStringLiteral("文件保存失败，路径为："))
+                + path);
     }
 
 private:

@@ -111,7 +111,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(kit::fileNameToQString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath().value()));
         createResultNumbers();
         ShowProcess = 0;
         fakeTick = 1000;

@@ -98,7 +98,7 @@ private:
 
 bool TestInputBehaviour::open(const Settings &settings)
 {
-    QFile::remove(kit::fileNameToQString(configFilePath()));
+    QFile::remove(kit::fileNameToQString(configFilePath().value()));
     for (const auto &[setting, value] : settings)
         if (!writeSetting(setting, value))
             return false;
@@ -123,7 +123,7 @@ void TestInputBehaviour::cleanup()
     focusLog.clear();
     kit::messageBoxSeam::clear();
     kit::messageBoxSeam::clearShown();
-    QFile::remove(kit::fileNameToQString(configFilePath()));
+    QFile::remove(kit::fileNameToQString(configFilePath().value()));
 }
 
 void TestInputBehaviour::click(QWidget *control)

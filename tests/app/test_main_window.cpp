@@ -18,7 +18,7 @@ class TestMainWindow : public QObject {
 private slots:
     void init()
     {
-        QFile::remove(kit::fileNameToQString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath().value()));
         createResultNumbers();
         window = MainWindow::load(QStringLiteral(":/mainwindow.ui"));
         QVERIFY(window);
@@ -146,7 +146,7 @@ private slots:
         for (kit::EditBox *box : {window->countBox, window->middleMinBox, window->middleMaxBox,
                  window->lastMinBox, window->lastMaxBox})
             QCOMPARE(box->inputFilterMask(), 2028u);
-        QVERIFY(!QFile::exists(kit::fileNameToQString(configFilePath())));
+        QVERIFY(!QFile::exists(kit::fileNameToQString(configFilePath().value())));
         QCOMPARE(window->saveDialog->dialogDefaultExtension(), std::string("txt"));
     }
 

@@ -77,7 +77,7 @@ private slots:
 
     void closingInTheMiddleOfARunEndsNormally()
     {
-        QFile::remove(kit::fileNameToQString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath().value()));
         kit::messageBoxSeam::clearShown();
         kit::messageBoxSeam::pushAnswer(2); // not watched
         int madeWhenClosed = -1;
@@ -104,7 +104,7 @@ private slots:
 
     void nativeWindowDestroyedByAnotherProgramEndsTheLoop()
     {
-        QFile::remove(QString::fromStdString(configFilePath()));
+        QFile::remove(QString::fromStdString(configFilePath().value()));
         bool keptThroughOtherEvents = false;
         bool stillRunning = false;
         QTimer stopGuard;

@@ -7,6 +7,7 @@
 #include "kit/message_box.h"
 #include "kit/text.h"
 #include "platform/file_write.h"
+#include "platform/system.h"
 #include "storage/settings_file.h"
 #include "support/test_files.h"
 
@@ -32,7 +33,7 @@ QByteArray g(const char *utf8)
 
 QString configPath()
 {
-    return kit::fileNameToQString(configFilePath());
+    return kit::fileNameToQString(configFilePath().value());
 }
 
 void removeConfig()
@@ -94,6 +95,7 @@ private slots:
     }
     void cleanup()
     {
+        setProgramPathLink(nullptr);
         setFileWriteFunction(nullptr);
         window.reset();
         releaseResultNumbers();
@@ -363,11 +365,40 @@ private slots:
         QCOMPARE(after, entries);
         QCOMPARE(boxes::shown().size(), size_t(1));
         const kit::ShownMessageBox &box = boxes::shown().back();
-        QCOMPARE(box.text, gbk("配置文件保存失败，路径为：") + configFilePath());
+        QCOMPARE(box.text, gbk("配置文件保存失败，路径为：") + configFilePath().value());
         QCOMPARE(box.title, gbk("保存失败 :"));
         QCOMPARE(box.style, 0);
         QCOMPARE(box.options.width, -220);
         QVERIFY(!box.options.owner);
+    }
+
+    // When the system cannot tell where the program is, the window starts with the defaults and
+    // Save says that it failed; no folder, the working folder included, stands in for it.
+    void noProgramFolder()
+    {
+        const QByteArray old = savedFile({g("假"), "2", "5", "6", "7", "8", "77"});
+        writeConfig(old);
+        const QString programFolder = QFileInfo(configPath()).path();
+        QCOMPARE(QDir::current(), QDir(programFolder));
+        const QStringList entries = testFiles::folderEntries(programFolder);
+        setProgramPathLink("/proc/self/no such link");
+        QVERIFY(!configFilePath());
+
+        loadWindow();
+        QCOMPARE(window->customModeRadio->radioSelected(), 1);
+        QCOMPARE(window->randomModeRadio->radioSelected(), 0);
+        QCOMPARE(window->carrierBox->selectedItem(), 1);
+        QCOMPARE(texts(), (QByteArrayList{"1", "9999", "1", "9999", "100"}));
+        clickSave();
+
+        setProgramPathLink(nullptr);
+        QCOMPARE(readConfig(), old);
+        QCOMPARE(testFiles::folderEntries(programFolder), entries);
+        QCOMPARE(boxes::shown().size(), size_t(1));
+        const kit::ShownMessageBox &box = boxes::shown().back();
+        QCOMPARE(
+            box.text, gbk("配置文件保存失败，路径为：（找不到本程序所在的文件夹）/config.ini"));
+        QCOMPARE(box.title, gbk("保存失败 :"));
     }
 
 private:

@@ -2,6 +2,7 @@
 // write, and failed writes that leave the old file alone.
 #include "platform/cp936.h"
 #include "platform/private_profile.h"
+#include "support/guarded_child.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -10,8 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 using testFiles::folderEntries;
 using testFiles::readFile;
@@ -36,6 +40,39 @@ std::string S(const QByteArray &bytes)
     return bytes.toStdString();
 }
 
+// Caps the process's data memory at what it maps now plus room, so that a read without end
+// fails soon instead of taking the machine's memory (AddressSanitizer's shadow is mapped
+// already, so this works under it too).
+bool capDataMemory(rlim_t room)
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return false;
+    char line[256];
+    rlim_t kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmData: %lu kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    const rlimit limit = {kilobytes * 1024 + room, kilobytes * 1024 + room};
+    return kilobytes > 0 && ::setrlimit(RLIMIT_DATA, &limit) == 0;
+}
+
+// The type of the entry, or of its target when it is a link: what a test expects to stay.
+QString entryKind(const QString &path)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("other");
+}
+
 } // namespace
 
 class TestPrivateProfile : public QObject {
@@ -45,7 +82,8 @@ private slots:
     void read_data();
     void read();
     void readMissingFileGivesDefault();
-    void readDirectoryGivesDefault();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
     void emptyNamesGiveEmptyWithoutDefault_data();
     void emptyNamesGiveEmptyWithoutDefault();
     void write_data();
@@ -203,9 +241,50 @@ void TestPrivateProfile::readMissingFileGivesDefault()
         std::string("d"));
 }
 
-void TestPrivateProfile::readDirectoryGivesDefault()
+// Anything but a regular file under the name (or at the end of its link) counts as missing: the
+// read gives the default at once, without blocking or reading without end, and a write is
+// refused and leaves it as it is. Each case runs in a child that an alarm ends.
+void TestPrivateProfile::onlyARegularFileIsRead_data()
 {
-    QCOMPARE(readConfigItem(dir_.path().toStdString(), "s", "k", "d"), std::string("d"));
+    QTest::addColumn<QString>("kind"); // fifo, folder or link
+    QTest::addColumn<QString>("target"); // of a link
+    QTest::newRow("folder") << "folder"
+                            << "";
+    QTest::newRow("FIFO") << "fifo"
+                          << "";
+    QTest::newRow("link to a FIFO") << "link"
+                                    << "pipe";
+    QTest::newRow("link to /dev/zero") << "link"
+                                       << "/dev/zero";
+    QTest::newRow("link to /dev/null") << "link"
+                                       << "/dev/null";
+}
+
+void TestPrivateProfile::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("config.ini");
+    if (kind == "folder")
+        QVERIFY(QDir(folder.path()).mkdir("config.ini"));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    if (target == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(target)).constData(), 0644), 0);
+    if (kind == "link")
+        QVERIFY(QFile::link(target, path));
+    const QStringList entries = folderEntries(folder.path());
+    const QString before = entryKind(path);
+
+    const std::string file = path.toStdString();
+    const QString failure = guardedChild::run([&] {
+        return capDataMemory(256 << 20) && readConfigItem(file, "s", "k", "d") == "d"
+            && !writeConfigItem(file, "s", "k", "v");
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(folderEntries(folder.path()), entries);
+    QCOMPARE(entryKind(path), before);
 }
 
 void TestPrivateProfile::emptyNamesGiveEmptyWithoutDefault_data()

@@ -1,4 +1,5 @@
 #include "platform/cp936.h"
+#include "support/guarded_child.h"
 
 #include <QtTest>
 
@@ -18,6 +19,8 @@ private slots:
     void everyFourByteSequenceRoundTrips();
     void loneSurrogateWithoutByteBecomesQuestionMark();
     void utf8RoundTrip();
+    void utf8ConversionsPassOddBytes_data();
+    void utf8ConversionsPassOddBytes();
 };
 
 void TestCp936::everyBytePairRoundTrips()
@@ -154,6 +157,43 @@ void TestCp936::utf8RoundTrip()
     QVERIFY(bytes != utf8);
     QCOMPARE(cp936::toUtf8(bytes), utf8);
     QCOMPARE(cp936::fromUtf8(""), std::string());
+}
+
+// Bytes that start no character go through unchanged, wherever they stand; each case runs in a
+// child that an alarm ends, should a conversion stop making progress.
+void TestCp936::utf8ConversionsPassOddBytes_data()
+{
+    QTest::addColumn<bool>("toUtf8"); // false: fromUtf8
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QByteArray>("out");
+    const QByteArray euros = QByteArray(10, '\x80');
+    QTest::newRow("to UTF-8, odd byte after ten three-byte characters")
+        << true << euros + "\xFF" << QString(10, QChar(0x20AC)).toUtf8() + "\xFF";
+    QTest::newRow("to UTF-8, lead byte at the end")
+        << true << QByteArray("a\xD5") << QByteArray("a\xD5");
+    QTest::newRow("to UTF-8, lead byte before a digit")
+        << true << QByteArray("\xD5\x31\xFF\xFF") << QByteArray("\xD5\x31\xFF\xFF");
+    QTest::newRow("from UTF-8, bytes that are not UTF-8")
+        << false << QByteArray("bad\xFF\xFE\x80") << QByteArray("bad\xFF\xFE\x80");
+    QTest::newRow("from UTF-8, cut sequence at the end")
+        << false << QByteArray("\xE7\x9C\x9F\xE7\x9C") << QByteArray("\xD5\xE6\xE7\x9C");
+    QTest::newRow("from UTF-8, encoded surrogate")
+        << false << QByteArray("\xED\xA0\x80") << QByteArray("\xED\xA0\x80");
+}
+
+void TestCp936::utf8ConversionsPassOddBytes()
+{
+    QFETCH(bool, toUtf8);
+    QFETCH(QByteArray, in);
+    QFETCH(QByteArray, out);
+    const std::string input = in.toStdString();
+    const std::string expected = out.toStdString();
+    const QString failure = guardedChild::run(
+        [&] { return (toUtf8 ? cp936::toUtf8(input) : cp936::fromUtf8(input)) == expected; });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // Code page 936 bytes come back from their UTF-8 form.
+    if (toUtf8)
+        QCOMPARE(cp936::fromUtf8(expected), input);
 }
 
 QTEST_APPLESS_MAIN(TestCp936)

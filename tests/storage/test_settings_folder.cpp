@@ -1,5 +1,6 @@
 // config.ini beside a program whose folder is named with characters code page 936 lacks: loaded,
-// saved at exactly that place, and a look-alike folder with "?" in their place left alone.
+// saved at exactly that place, and a look-alike folder with "?" in their place left alone. A
+// program whose folder cannot be found loads the defaults and saves nowhere.
 #include "platform/cp936.h"
 #include "platform/file_name.h"
 #include "support/test_files.h"
@@ -10,6 +11,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
 using testFiles::readFile;
 using testFiles::writeFile;
 
@@ -19,6 +27,53 @@ QByteArray countEntry(const char *value)
 {
     return QByteArray::fromStdString(cp936::fromUtf8("[配置文件]\r\n生成次数=")) + value + "\r\n";
 }
+
+// A chain of folders below a folder, deeper together than a path may be long, made and taken
+// apart one level at a time since no path names the bottom.
+class DeepFolder {
+public:
+    explicit DeepFolder(const QString &top)
+    {
+        levels_.push_back(::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY));
+        const std::string name(200, 'd');
+        for (int i = 0; levels_.back() >= 0 && i * (name.size() + 1) <= PATH_MAX; ++i) {
+            ::mkdirat(levels_.back(), name.c_str(), 0755);
+            levels_.push_back(::openat(levels_.back(), name.c_str(), O_PATH | O_DIRECTORY));
+        }
+    }
+    ~DeepFolder()
+    {
+        const std::string name(200, 'd');
+        for (const char *file : {"settings_child", "config.ini"})
+            ::unlinkat(bottom(), file, 0);
+        for (size_t i = levels_.size() - 1; i > 0; --i) {
+            ::close(levels_[i]);
+            ::unlinkat(levels_[i - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(levels_[0]);
+    }
+    int bottom() const { return levels_.back(); }
+    bool made() const { return levels_.size() > 1 && bottom() >= 0; }
+
+    bool write(const char *name, const QByteArray &bytes, mode_t mode) const
+    {
+        const int fd = ::openat(bottom(), name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const bool written
+            = fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+        return ::close(fd) == 0 && written;
+    }
+    QByteArray read(const char *name) const
+    {
+        const int fd = ::openat(bottom(), name, O_RDONLY | O_CLOEXEC);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle))
+            return "<missing>";
+        return file.readAll();
+    }
+
+private:
+    std::vector<int> levels_;
+};
 
 } // namespace
 
@@ -64,6 +119,49 @@ private slots:
         QCOMPARE(readFile(scratch.filePath(folder + "/config.ini")), countEntry("4321"));
         if (!lookAlike.isEmpty())
             QCOMPARE(readFile(scratch.filePath(lookAlike + "/config.ini")), countEntry("555"));
+    }
+
+    // Run from a folder whose path is too long for the system to tell, the program loads the
+    // defaults and saves nowhere: neither into its working folder nor beside itself.
+    void programDeeperThanAPath()
+    {
+        QTemporaryDir scratch;
+        writeFile(scratch.filePath("config.ini"), countEntry("555"));
+        DeepFolder deep(scratch.path());
+        QVERIFY(deep.made());
+        QFile program(QStringLiteral(SETTINGS_CHILD));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(deep.write("settings_child", program.readAll(), 0755));
+        QVERIFY(deep.write("config.ini", countEntry("777"), 0644));
+        const QStringList before = testFiles::folderEntries(scratch.path());
+
+        int out[2];
+        QCOMPARE(::pipe(out), 0);
+        const QByteArray workingFolder = QFile::encodeName(scratch.path());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::alarm(30); // stays set across the exec: a child that hangs is ended
+            char name[] = "settings_child";
+            char count[] = "4321";
+            char *argv[] = {name, count, nullptr};
+            if (::chdir(workingFolder.constData()) == 0)
+                ::execveat(deep.bottom(), name, argv, environ, 0);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        QFile pipe;
+        QVERIFY(pipe.open(out[0], QIODevice::ReadOnly, QFile::AutoCloseHandle));
+        const QByteArray printed = pipe.readAll();
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFEXITED(status), "the child did not end by itself");
+
+        QCOMPARE(printed, QByteArray("100\n<none>"));
+        QCOMPARE(WEXITSTATUS(status), 1); // not saved
+        QCOMPARE(readFile(scratch.filePath("config.ini")), countEntry("555"));
+        QCOMPARE(testFiles::folderEntries(scratch.path()), before);
+        QCOMPARE(deep.read("config.ini"), countEntry("777"));
     }
 };
 
