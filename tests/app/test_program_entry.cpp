@@ -136,7 +136,7 @@ private slots:
     // window takes input again, and its own destruction then still ends the loop.
     void messageBoxDestroyedByAnotherProgramCountsAsClosed()
     {
-        QFile::remove(kit::fileNameToQString(configFilePath()));
+        QFile::remove(kit::fileNameToQString(configFilePath().value()));
         kit::messageBoxSeam::clearShown();
         kit::messageBoxSeam::pushAnswer(2); // not watched
         bool boxWasOpen = false;
