@@ -7,6 +7,7 @@
 #include "platform/address_sanitizer.h"
 #include "platform/fatal.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
