@@ -391,7 +391,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, written);
-        const QStringList lookAlikes{"jörg 문서/??.txt", "jörg 문서/? ?.txt", "j?rg ??/??.txt"};
+        const QStringList lookAlikes{"jörg 문서/??.txt", "jörg 문서/? ?.txt", "j?rg ?\?/??.txt"};
         for (const QString &lookAlike : lookAlikes) {
             QVERIFY(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(lookAlike)).path()));
             writeFile(folder.filePath(lookAlike), "kept");

@@ -16,13 +16,16 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,6 +50,31 @@ void deliverX11Event(std::uint8_t type, std::uint32_t window)
         "xcb_generic_event_t", event.data(), &result);
 }
 
+// Runs act once programEntry has shown the main window and the window system has exposed it,
+// however long the start takes. A window still not exposed after half a minute ends the loop
+// without act.
+void whenMainWindowExposed(std::function<void(MainWindow *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, waited] {
+        MainWindow *window = shownMainWindow();
+        const bool exposed = window && window->isVisible() && window->windowHandle()
+            && window->windowHandle()->isExposed();
+        if (!exposed && !waited.hasExpired(30000))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (exposed)
+            act(window);
+        else
+            QCoreApplication::quit();
+    });
+    poll->start();
+}
+
 constexpr std::uint8_t x11DestroyNotify = 17;
 constexpr std::uint8_t x11UnmapNotify = 18;
 
@@ -60,7 +88,7 @@ private slots:
     {
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
         QString saveAs;
-        QTimer::singleShot(100, [&saveAs] {
+        whenMainWindowExposed([&saveAs](MainWindow *) {
             saveAs = QCoreApplication::translate("QFileDialog", "Save As");
             QApplication::closeAllWindows();
         });
@@ -72,14 +100,15 @@ private slots:
     void normalEndReleasesResultsOnce()
     {
         bool windowShown = false;
-        QTimer::singleShot(200, [&windowShown] {
-            windowShown = !QApplication::topLevelWidgets().isEmpty()
-                && QApplication::topLevelWidgets().first()->isVisible();
-            QVERIFY(ResultNumbers && ResultNumbers->count() == 0);
+        bool noResultsWhileShown = false;
+        whenMainWindowExposed([&](MainWindow *) {
+            windowShown = true;
+            noResultsWhileShown = ResultNumbers && ResultNumbers->count() == 0;
             QApplication::closeAllWindows();
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(windowShown);
+        QVERIFY(noResultsWhileShown);
         QVERIFY(ResultNumbers);
         runExitRoutines();
         QVERIFY(!ResultNumbers);
@@ -93,15 +122,18 @@ private slots:
         kit::messageBoxSeam::clearShown();
         kit::messageBoxSeam::pushAnswer(2); // not watched
         int madeWhenClosed = -1;
-        QTimer::singleShot(100, [&madeWhenClosed] {
-            MainWindow *window = shownMainWindow();
-            QVERIFY(window);
+        QTimer closeOnceSomeAreMade;
+        whenMainWindowExposed([&](MainWindow *window) {
             window->countBox->setEditText("5000000");
-            // Runs inside the generation's message pump.
-            QTimer::singleShot(50, [window, &madeWhenClosed] {
+            // Runs inside the generation's message pump, at each step, until a number is made.
+            connect(&closeOnceSomeAreMade, &QTimer::timeout, this, [&, window] {
+                if (ResultNumbers->count() == 0)
+                    return;
+                closeOnceSomeAreMade.stop();
                 madeWhenClosed = ResultNumbers->count();
                 window->close();
             });
+            closeOnceSomeAreMade.start(0);
             window->startButton->click();
         });
         QCOMPARE(programEntry(), 0);
@@ -125,17 +157,16 @@ private slots:
             stillRunning = true;
             QApplication::closeAllWindows();
         });
-        QTimer::singleShot(100, [&] {
-            MainWindow *window = shownMainWindow();
-            QVERIFY(window);
+        whenMainWindowExposed([&](MainWindow *window) {
             const auto id = static_cast<std::uint32_t>(window->winId());
             deliverX11Event(x11UnmapNotify, id);
             deliverX11Event(x11DestroyNotify, id + 1);
-            QTimer::singleShot(100, [&, window, id] {
-                keptThroughOtherEvents = window->isVisible();
-                deliverX11Event(x11DestroyNotify, id);
-                stopGuard.start(3000);
-            });
+            // Whatever the watch posted in answer has been handled.
+            QCoreApplication::sendPostedEvents();
+            keptThroughOtherEvents = window->isVisible();
+            deliverX11Event(x11DestroyNotify, id);
+            // Bounds the wait when the loop does not end; the end itself takes one loop turn.
+            stopGuard.start(30000);
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(keptThroughOtherEvents);
