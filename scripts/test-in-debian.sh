@@ -13,8 +13,10 @@ release=${1:-trixie}
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 scripts/setup.sh debootstrap git
-commit=$(git rev-parse HEAD)
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+# Run through sudo, this is root reading a repository that another user owns.
+git_here() { git -c safe.directory='*' "$@"; }
+commit=$(git_here rev-parse HEAD)
+if [ -n "$(git_here status --porcelain --untracked-files=no)" ]; then
   echo "Note: uncommitted changes are not tested; testing commit $commit."
 fi
 
@@ -107,8 +109,9 @@ for d in proc sys dev dev/pts; do
 done
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
-git clone --quiet --no-hardlinks "$PWD" "$root/root/phonegen"
-git -C "$root/root/phonegen" checkout --quiet --detach "$commit"
+git_here clone --quiet --no-hardlinks --upload-pack="git -c safe.directory='*' upload-pack" \
+  "$PWD" "$root/root/phonegen"
+git_here -C "$root/root/phonegen" checkout --quiet --detach "$commit"
 
 echo "== scripts/test.sh in Debian $release"
 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
