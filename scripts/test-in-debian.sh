@@ -80,9 +80,40 @@ mounts_below_root() {
   awk -v r="$root/" 'index($5, r) == 1 { print $5 }' /proc/self/mountinfo | sort -r
 }
 
+# Processes whose root directory is the Debian root.
+processes_in_root() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+  done
+  return 0
+}
+
+# The step running in the background (see run); empty between steps.
+child=""
+run() {
+  "$@" &
+  child=$!
+  wait "$child"
+  child=""
+}
+
 cleanup() {
-  local status=$? m
+  local status=$? m pids round signal
   trap - EXIT INT TERM HUP
+  if [ -n "$child" ]; then
+    kill "$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+  fi
+  for round in 1 2 3 4 5; do
+    pids=$(processes_in_root)
+    [ -n "$pids" ] || break
+    signal=TERM
+    [ "$round" -lt 3 ] || signal=KILL
+    # shellcheck disable=SC2086
+    kill -s "$signal" $pids 2>/dev/null || true
+    sleep 1
+  done
   for m in $(mounts_below_root); do
     umount "$m" 2>/dev/null || umount -l "$m" || true
   done
@@ -100,7 +131,7 @@ trap 'exit 129' HUP
 
 mirror=$(host_mirror)
 echo "== Debian $release root in $root${mirror:+ from $mirror}"
-debootstrap --variant=minbase "$release" "$root" ${mirror:+"$mirror"}
+run debootstrap --variant=minbase "$release" "$root" ${mirror:+"$mirror"}
 
 for d in proc sys dev dev/pts; do
   mount --bind "/$d" "$root/$d"
@@ -114,7 +145,7 @@ git_here clone --quiet --no-hardlinks --upload-pack="git -c safe.directory='*' u
 git_here -C "$root/root/phonegen" checkout --quiet --detach "$commit"
 
 echo "== scripts/test.sh in Debian $release"
-chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+run chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   bash -c 'cd /root/phonegen && scripts/test.sh'
 echo "== Debian $release: passed"
