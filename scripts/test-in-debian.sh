@@ -100,7 +100,10 @@ run() {
 
 cleanup() {
   local status=$? m pids round signal
-  trap - EXIT INT TERM HUP
+  # A second signal (a terminal or a time limit may send one to every process) must not cut
+  # the cleanup short.
+  trap - EXIT
+  trap '' INT TERM HUP
   if [ -n "$child" ]; then
     kill "$child" 2>/dev/null || true
     wait "$child" 2>/dev/null || true
