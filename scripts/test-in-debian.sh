@@ -74,6 +74,8 @@ host_mirror() {
 }
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/phonegen-$release.XXXXXX")
+# The root of a system: every user reaches its files (the tests act as user 65534 too).
+chmod 755 "$root"
 
 # Everything mounted below the root, deepest first.
 mounts_below_root() {
