@@ -13,7 +13,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(ls fuzz/corpus))
 fi
 
-scripts/setup.sh clang libclang-rt-14-dev
+# libFuzzer comes with the compiler's run-time libraries, named after its major version.
+scripts/setup.sh clang
+clang_major=$(clang --version | sed -nE 's/.*clang version ([0-9]+)\..*/\1/p' | head -n 1)
+scripts/setup.sh "libclang-rt-$clang_major-dev"
 
 build=build-fuzz
 cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

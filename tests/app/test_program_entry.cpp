@@ -19,14 +19,17 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <sys/resource.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -36,6 +39,31 @@ MainWindow *shownMainWindow()
         if (auto *main = qobject_cast<MainWindow *>(w))
             return main;
     return nullptr;
+}
+
+// Runs act once programEntry has shown the main window and the window system has exposed it,
+// however long the start takes. A window still not exposed after half a minute ends the loop
+// without act.
+void whenMainWindowExposed(std::function<void(MainWindow *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, waited] {
+        MainWindow *window = shownMainWindow();
+        const bool exposed = window && window->isVisible() && window->windowHandle()
+            && window->windowHandle()->isExposed();
+        if (!exposed && !waited.hasExpired(30000))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (exposed)
+            act(window);
+        else
+            QCoreApplication::quit();
+    });
+    poll->start();
 }
 
 } // namespace
@@ -48,7 +76,7 @@ private slots:
     {
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
         QString saveAs;
-        QTimer::singleShot(100, [&saveAs] {
+        whenMainWindowExposed([&saveAs](MainWindow *) {
             saveAs = QCoreApplication::translate("QFileDialog", "Save As");
             QApplication::closeAllWindows();
         });
@@ -60,14 +88,15 @@ private slots:
     void normalEndReleasesResultsOnce()
     {
         bool windowShown = false;
-        QTimer::singleShot(200, [&windowShown] {
-            windowShown = !QApplication::topLevelWidgets().isEmpty()
-                && QApplication::topLevelWidgets().first()->isVisible();
-            QVERIFY(ResultNumbers && ResultNumbers->count() == 0);
+        bool noResultsWhileShown = false;
+        whenMainWindowExposed([&](MainWindow *) {
+            windowShown = true;
+            noResultsWhileShown = ResultNumbers && ResultNumbers->count() == 0;
             QApplication::closeAllWindows();
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(windowShown);
+        QVERIFY(noResultsWhileShown);
         QVERIFY(ResultNumbers);
         runExitRoutines();
         QVERIFY(!ResultNumbers);
@@ -81,15 +110,18 @@ private slots:
         kit::messageBoxSeam::clearShown();
         kit::messageBoxSeam::pushAnswer(2); // not watched
         int madeWhenClosed = -1;
-        QTimer::singleShot(100, [&madeWhenClosed] {
-            MainWindow *window = shownMainWindow();
-            QVERIFY(window);
+        QTimer closeOnceSomeAreMade;
+        whenMainWindowExposed([&](MainWindow *window) {
             window->countBox->setEditText("5000000");
-            // Runs inside the generation's message pump.
-            QTimer::singleShot(50, [window, &madeWhenClosed] {
+            // Runs inside the generation's message pump, at each step, until a number is made.
+            connect(&closeOnceSomeAreMade, &QTimer::timeout, this, [&, window] {
+                if (ResultNumbers->count() == 0)
+                    return;
+                closeOnceSomeAreMade.stop();
                 madeWhenClosed = ResultNumbers->count();
                 window->close();
             });
+            closeOnceSomeAreMade.start(0);
             window->startButton->click();
         });
         QCOMPARE(programEntry(), 0);
@@ -113,17 +145,16 @@ private slots:
             stillRunning = true;
             QApplication::closeAllWindows();
         });
-        QTimer::singleShot(100, [&] {
-            MainWindow *window = shownMainWindow();
-            QVERIFY(window);
+        whenMainWindowExposed([&](MainWindow *window) {
             const auto id = static_cast<std::uint32_t>(window->winId());
             testX11::deliverEvent(testX11::unmapNotify, id);
             testX11::deliverEvent(testX11::destroyNotify, id + 1);
-            QTimer::singleShot(100, [&, window, id] {
-                keptThroughOtherEvents = window->isVisible();
-                testX11::deliverEvent(testX11::destroyNotify, id);
-                stopGuard.start(3000);
-            });
+            // Whatever the watch posted in answer has been handled.
+            QCoreApplication::sendPostedEvents();
+            keptThroughOtherEvents = window->isVisible();
+            testX11::deliverEvent(testX11::destroyNotify, id);
+            // Bounds the wait when the loop does not end; the end itself takes one loop turn.
+            stopGuard.start(30000);
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(keptThroughOtherEvents);
@@ -148,19 +179,19 @@ private slots:
             stillRunning = true;
             QApplication::closeAllWindows();
         });
-        QTimer::singleShot(100, [&] {
-            MainWindow *window = shownMainWindow();
-            QVERIFY(window);
+        whenMainWindowExposed([&](MainWindow *window) {
             testModal::whenOpen<QDialog>([&, window](QDialog *box) {
                 boxWasOpen = box->windowTitle() == QStringLiteral("耗时 :");
                 testX11::deliverEvent(
                     testX11::destroyNotify, static_cast<std::uint32_t>(box->winId()));
-                QTimer::singleShot(100, [&, window] {
-                    windowFreed = !QApplication::activeModalWidget() && window->isVisible();
+                testModal::whenNoneOpen([&, window] {
+                    windowFreed = window->isVisible();
                     testX11::deliverEvent(
                         testX11::destroyNotify, static_cast<std::uint32_t>(window->winId()));
-                    stopGuard.start(3000);
+                    stopGuard.start(30000);
                 });
+                // Bounds the wait when the box stays open.
+                stopGuard.start(30000);
             });
             window->startButton->click();
         });

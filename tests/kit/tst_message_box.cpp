@@ -143,13 +143,18 @@ private slots:
     void timeOutCountsDownAndGivesTheDefaultButton()
     {
         QStringList atOpen;
-        QString afterOneSecond;
+        QStringList countdown; // the default button's captions while the box is open, in turn
         bool defaultFocused = false;
         whenOpen<QDialog>([&](QDialog *box) {
             atOpen = captionsOf(box);
             QPushButton *yes = buttonOf(box, 2);
             defaultFocused = yes->isDefault() && box->focusWidget() == yes;
-            QTimer::singleShot(1300, box, [&, box] { afterOneSecond = buttonOf(box, 2)->text(); });
+            auto *watch = new QTimer(box);
+            connect(watch, &QTimer::timeout, box, [&, yes] {
+                if (countdown.isEmpty() || countdown.last() != yes->text())
+                    countdown << yes->text();
+            });
+            watch->start(10);
         });
         kit::MessageBoxOptions options;
         options.timeoutMs = 2000;
@@ -161,7 +166,7 @@ private slots:
 
         QVERIFY(clock.elapsed() >= 1900);
         QCOMPARE(atOpen, (QStringList{"取消", "是 (2秒)", "否"}));
-        QCOMPARE(afterOneSecond, QStringLiteral("是 (1秒)"));
+        QCOMPARE(countdown.mid(0, 2), (QStringList{"是 (2秒)", "是 (1秒)"}));
         QVERIFY(defaultFocused);
     }
 

@@ -3,7 +3,31 @@
 
 #include <QtTest>
 
+#include <cstddef>
+#include <iconv.h>
 #include <random>
+
+namespace {
+
+// The C library's GB18030 code for UTF-8 text; empty when its table has none.
+QByteArray gb18030Of(const QByteArray &utf8)
+{
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray in = utf8;
+    QByteArray out(16 * utf8.size(), '\0');
+    char *inPointer = in.data();
+    char *outPointer = out.data();
+    std::size_t inLeft = static_cast<std::size_t>(in.size());
+    std::size_t outLeft = static_cast<std::size_t>(out.size());
+    const bool converted
+        = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    return converted ? out.left(out.size() - static_cast<qsizetype>(outLeft)) : QByteArray();
+}
+
+} // namespace
 
 class TestFileName : public QObject {
     Q_OBJECT
@@ -42,9 +66,13 @@ void TestFileName::namesOnDisk_data()
         << QByteArray("/\xC0\xAF/a") << QByteArray() << "/" + mark + mark + "/a";
     QTest::newRow("encoded surrogate")
         << QByteArray("/\xED\xA0\x80/a") << QByteArray() << "/" + mark + mark + mark + "/a";
-    QTest::newRow("private use character GB18030 lacks")
+    // Older GB18030 tables have no code for U+E78D, newer ones give it four bytes: a name holding
+    // it is carried byte by byte, or as that code, as the C library's table has it.
+    const QByteArray e78d = gb18030Of("\xEE\x9E\x8D");
+    QTest::newRow("private use character U+E78D")
         << QByteArray("/\xEE\x9E\x8D/a")
-        << QByteArray("/\xFE\x30\x8C\x30\xFE\x30\x84\x30\xFE\x30\x82\x33/a")
+        << (e78d.isEmpty() ? QByteArray("/\xFE\x30\x8C\x30\xFE\x30\x84\x30\xFE\x30\x82\x33/a")
+                           : "/" + e78d + "/a")
         << QStringLiteral("/\uE78D/a");
     QTest::newRow("escape look-alike in the name")
         << QByteArray("/\xFE\x30\x81\x30") << QByteArray() << "/" + mark + "0" + mark + "0";

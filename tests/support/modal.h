@@ -25,4 +25,19 @@ template <typename T> void whenOpen(std::function<void(T *)> act)
     poll->start();
 }
 
+// Runs act once no modal window is open any more.
+inline void whenNoneOpen(std::function<void()> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (QApplication::activeModalWidget())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
+    });
+    poll->start();
+}
+
 } // namespace testModal
