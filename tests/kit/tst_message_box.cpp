@@ -361,14 +361,14 @@ private slots:
             const auto id = static_cast<std::uint32_t>(box->winId());
             testX11::deliverEvent(testX11::unmapNotify, id);
             testX11::deliverEvent(testX11::destroyNotify, id + 1);
-            QTimer::singleShot(100, box, [&, box, id] {
-                keptThroughOtherEvents = box->isVisible();
-                testX11::deliverEvent(testX11::destroyNotify, id);
-                // Should the box ignore it, its time-out gives the default button.
-            });
+            // Whatever the watch posted in answer has been handled.
+            QCoreApplication::sendPostedEvents();
+            keptThroughOtherEvents = box->isVisible();
+            testX11::deliverEvent(testX11::destroyNotify, id);
+            // Should the box ignore it, its time-out gives the default button.
         });
         kit::MessageBoxOptions options;
-        options.timeoutMs = 3000;
+        options.timeoutMs = 30000;
         options.defaultButton = 2;
 
         QCOMPARE(kit::kitMessageBox("q", 4, "t", options), 0);
