@@ -66,6 +66,22 @@ void whenMainWindowExposed(std::function<void(MainWindow *)> act)
     poll->start();
 }
 
+// Bounds the wait for a loop that should end by itself: once started, closes every window after
+// half a minute and notes that it had to.
+struct StopGuard {
+    StopGuard()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            fired = true;
+            QApplication::closeAllWindows();
+        });
+    }
+    void start() { timer.start(30000); }
+    QTimer timer;
+    bool fired = false;
+};
+
 } // namespace
 
 class TestProgramEntry : public QObject {
@@ -138,13 +154,7 @@ private slots:
     {
         QFile::remove(QString::fromStdString(configFilePath().value()));
         bool keptThroughOtherEvents = false;
-        bool stillRunning = false;
-        QTimer stopGuard;
-        stopGuard.setSingleShot(true);
-        connect(&stopGuard, &QTimer::timeout, this, [&stillRunning] {
-            stillRunning = true;
-            QApplication::closeAllWindows();
-        });
+        StopGuard stopGuard;
         whenMainWindowExposed([&](MainWindow *window) {
             const auto id = static_cast<std::uint32_t>(window->winId());
             testX11::deliverEvent(testX11::unmapNotify, id);
@@ -154,11 +164,11 @@ private slots:
             keptThroughOtherEvents = window->isVisible();
             testX11::deliverEvent(testX11::destroyNotify, id);
             // Bounds the wait when the loop does not end; the end itself takes one loop turn.
-            stopGuard.start(30000);
+            stopGuard.start();
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(keptThroughOtherEvents);
-        QVERIFY(!stillRunning);
+        QVERIFY(!stopGuard.fired);
         runExitRoutines();
         QVERIFY(!ResultNumbers);
     }
@@ -172,13 +182,7 @@ private slots:
         kit::messageBoxSeam::pushAnswer(2); // not watched
         bool boxWasOpen = false;
         bool windowFreed = false;
-        bool stillRunning = false;
-        QTimer stopGuard;
-        stopGuard.setSingleShot(true);
-        connect(&stopGuard, &QTimer::timeout, this, [&stillRunning] {
-            stillRunning = true;
-            QApplication::closeAllWindows();
-        });
+        StopGuard stopGuard;
         whenMainWindowExposed([&](MainWindow *window) {
             testModal::whenOpen<QDialog>([&, window](QDialog *box) {
                 boxWasOpen = box->windowTitle() == QStringLiteral("耗时 :");
@@ -188,17 +192,17 @@ private slots:
                     windowFreed = window->isVisible();
                     testX11::deliverEvent(
                         testX11::destroyNotify, static_cast<std::uint32_t>(window->winId()));
-                    stopGuard.start(30000);
+                    stopGuard.start();
                 });
                 // Bounds the wait when the box stays open.
-                stopGuard.start(30000);
+                stopGuard.start();
             });
             window->startButton->click();
         });
         QCOMPARE(programEntry(), 0);
         QVERIFY(boxWasOpen);
         QVERIFY(windowFreed);
-        QVERIFY(!stillRunning);
+        QVERIFY(!stopGuard.fired);
         QCOMPARE(kit::messageBoxSeam::shown().size(), size_t(2));
         runExitRoutines();
         QVERIFY(!ResultNumbers);
