@@ -9,14 +9,12 @@ namespace kit {
 
 QString toQString(std::string_view cp936Bytes)
 {
-    std::u16string u = cp936::toUtf16(cp936Bytes);
-    return QString(reinterpret_cast<const QChar *>(u.data()), static_cast<qsizetype>(u.size()));
+    return QString::fromStdU16String(cp936::toUtf16(cp936Bytes));
 }
 
 QString toShownQString(std::string_view cp936Bytes)
 {
-    std::u16string u = shownUtf16(cp936Bytes);
-    return QString(reinterpret_cast<const QChar *>(u.data()), static_cast<qsizetype>(u.size()));
+    return QString::fromStdU16String(shownUtf16(cp936Bytes));
 }
 
 std::string fromQString(const QString &text)
