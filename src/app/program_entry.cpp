@@ -13,10 +13,14 @@
 #include <QApplication>
 #include <QFont>
 
+#include <csignal>
+
 namespace {
 
 void initRuntime()
 {
+    // A write beyond the file-size limit (ulimit -f) then fails like one on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     initOutOfMemoryReport();
     kit::installFatalReporter();
     kit::installQtChineseTranslation();

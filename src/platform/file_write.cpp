@@ -3,11 +3,15 @@
 #include "platform/file_name.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -170,6 +174,19 @@ bool writeAndFlush(int fd, std::string_view bytes)
     return writeAll(fd, bytes) && ::fsync(fd) == 0;
 }
 
+// An append-only folder (chattr +a) takes new names but lets none go: a temporary file could not
+// be removed from it. The attribute flags cannot be asked of a folder open only as a path; statx
+// tells them for any descriptor where the file system reports them.
+bool isAppendOnly(int folder)
+{
+    int flags = 0;
+    if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0)
+        return (flags & FS_APPEND_FL) != 0;
+    struct statx status { };
+    return ::statx(folder, "", AT_EMPTY_PATH, 0, &status) == 0
+        && (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND) != 0;
+}
+
 // A hidden name of fixed length, so that it fits wherever the target's name fits. On failure
 // errno tells why.
 Fd createTemporary(int folder, mode_t mode, std::string &name)
@@ -253,26 +270,51 @@ bool copyAttributes(const std::string &from, int to)
 // Gives the new file in `fd` the old file's owner, extended attributes and mode. The owner goes
 // first, as changing it clears the set-user-ID and set-group-ID bits and any file capabilities;
 // the mode goes last, after an access control list has set it, and with the same bits, so the
-// list's mask stays as it was. An owner or group this process may not give away stays its own.
-// False when the mode cannot be set; attributesKept is false when the attributes cannot all be
-// copied.
-bool keepAttributes(int fd, const Place &place, bool &attributesKept)
+// list's mask stays as it was. False when the mode cannot be set; kept is false when the new
+// file could not take the owner, the group or all of the attributes (an ordinary user may give
+// a file neither to another user nor to a group they are not in).
+bool keepAttributes(int fd, const Place &place, bool &kept)
 {
     const struct stat &old = place.status;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        ::fchown(fd, uid_t(-1), old.st_gid);
+    // Read back as well: a network file system may squash ids without failing.
+    struct stat now { };
+    const bool ownerKept = ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fstat(fd, &now) == 0
+        && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
     // Read through the process's own name for an open descriptor of the old file, which needs
     // neither a name for its folder nor read permission on the file.
     Fd file(::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat now { };
-    attributesKept = file.valid() && ::fstat(file.get(), &now) == 0 && isSameFile(now, old)
+    kept = ownerKept && file.valid() && ::fstat(file.get(), &now) == 0 && isSameFile(now, old)
         && copyAttributes("/proc/self/fd/" + std::to_string(file.get()), fd);
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Without a reservation, a write beyond the file-size limit (ulimit -f) would stop part way with
+// old bytes overwritten; it is refused before.
+bool withinFileSizeLimit(size_t size)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && size > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+// Gives a file that a failed write lengthened its length back, keeping errno.
+void cutBack(int fd, off_t size)
+{
+    const int error = errno;
+    struct stat now { };
+    if (::fstat(fd, &now) == 0 && now.st_size > size) {
+        while (::ftruncate(fd, size) != 0 && errno == EINTR) { }
+    }
+    errno = error;
+}
+
 // Makes room on disk for size bytes of the open file, whose length is oldSize, before any of
-// its bytes is overwritten, so that a full disk fails here with the old content intact. A file
-// system that cannot reserve room goes without.
+// its bytes is overwritten, so that a full disk or the file-size limit (EFBIG) fails here with
+// the old content intact. A file system that cannot reserve room goes without.
 bool reserveRoom(int fd, off_t oldSize, size_t size)
 {
     if (size == 0)
@@ -281,14 +323,12 @@ bool reserveRoom(int fd, off_t oldSize, size_t size)
     do
         result = ::fallocate(fd, 0, 0, off_t(size));
     while (result != 0 && errno == EINTR);
-    if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS)
+    if (result == 0)
         return true;
+    if (errno == EOPNOTSUPP || errno == ENOSYS)
+        return withinFileSizeLimit(size);
     // Some file systems keep what they allocated before running out, with the file lengthened.
-    const int error = errno;
-    struct stat now { };
-    if (::fstat(fd, &now) == 0 && now.st_size != oldSize)
-        ::ftruncate(fd, oldSize);
-    errno = error;
+    cutBack(fd, oldSize);
     return false;
 }
 
@@ -303,19 +343,47 @@ bool writeInPlace(const Place &place, std::string_view bytes)
     if (!fd.valid() || ::fstat(fd.get(), &now) != 0 || !isSameFile(now, place.status)
         || !reserveRoom(fd.get(), now.st_size, bytes.size()))
         return false;
-    const bool ok = writeAll(fd.get(), bytes) && ::ftruncate(fd.get(), off_t(bytes.size())) == 0
-        && ::fsync(fd.get()) == 0;
+    if (!writeAll(fd.get(), bytes)) {
+        // The reservation lengthened the file: it ends where the old bytes or the new ones end.
+        cutBack(fd.get(), std::max(now.st_size, ::lseek(fd.get(), 0, SEEK_CUR)));
+        return false;
+    }
+    const bool ok = ::ftruncate(fd.get(), off_t(bytes.size())) == 0 && ::fsync(fd.get()) == 0;
     return fd.close() && ok;
 }
 
-// Makes the rename survive a power cut. A folder that may be searched but not listed is open
-// only as a path, which cannot be flushed; its whole file system is, through the new file.
-// 0, or the errno value of the failure.
-int flushFolder(int folder, int file)
+// Makes the new name survive a power cut. A folder that may be searched but not listed is open
+// only as a path, which cannot be flushed; its whole file system is, through the new file. The
+// new content is in place whatever this reports, so it does not decide the result of the write.
+void flushFolder(int folder, int file)
 {
     const int flags = ::fcntl(folder, F_GETFL);
     const int result = flags >= 0 && (flags & O_PATH) ? ::syncfs(file) : ::fsync(folder);
-    return result == 0 ? 0 : errno;
+    if (folderFlushObserver)
+        folderFlushObserver(result == 0 ? 0 : errno);
+}
+
+// A new file in an append-only folder: made without a name, which it gets only once all of its
+// bytes are on disk, so that a failure leaves nothing behind that could not be removed.
+bool createNamedLast(const Place &place, std::string_view bytes)
+{
+    const int folder = place.folder.get();
+    Fd fd(::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (!fd.valid() || !writeAndFlush(fd.get(), bytes))
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), folder, place.name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    flushFolder(folder, fd.get());
+    return true;
+}
+
+// Should the folder refuse to let the temporary file go, at least none of the new bytes stay.
+void removeTemporary(int folder, const std::string &name, Fd &temp)
+{
+    if (::unlinkat(folder, name.c_str(), 0) != 0)
+        ::ftruncate(temp.get(), 0);
+    temp.close();
 }
 
 } // namespace
@@ -340,6 +408,8 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes)
         return false;
 
     const int folder = place.folder.get();
+    if (isAppendOnly(folder))
+        return place.exists ? writeInPlace(place, bytes) : createNamedLast(place, bytes);
     std::string tempName;
     // A new file gets the usual permissions; a replacement takes the old file's below.
     Fd temp = createTemporary(folder, place.exists ? 0600 : 0666, tempName);
@@ -348,29 +418,26 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes)
             return writeInPlace(place, bytes);
         return false;
     }
-    bool attributesKept = true;
-    bool ok = (!place.exists || keepAttributes(temp.get(), place, attributesKept))
+    bool kept = true;
+    bool ok = (!place.exists || keepAttributes(temp.get(), place, kept))
         && writeAndFlush(temp.get(), bytes);
     // Written in place after all, once the temporary file has shown that the bytes fit on disk: a
-    // file known by several names keeps them all only so, a file keeps attributes that cannot be
-    // copied only so, and a sticky folder or a file mounted on its own refuses the rename
-    // although the file may be written.
+    // file known by several names keeps them all only so, a file keeps its owner, group and
+    // attributes that cannot be given to a new file only so, and a sticky folder or a file
+    // mounted on its own refuses the rename although the file may be written.
     bool inPlace = false;
-    if (ok && place.exists && (place.status.st_nlink > 1 || !attributesKept))
+    if (ok && place.exists && (place.status.st_nlink > 1 || !kept))
         inPlace = true;
     else if (ok && ::renameat(folder, tempName.c_str(), folder, place.name.c_str()) != 0) {
         ok = false;
         inPlace = place.exists && (errno == EPERM || errno == EBUSY || errno == EXDEV);
     }
     if (!ok || inPlace) {
-        temp.close();
-        ::unlinkat(folder, tempName.c_str(), 0);
+        removeTemporary(folder, tempName, temp);
         return inPlace && writeInPlace(place, bytes);
     }
-    // The new content is in place whatever this reports, so it no longer decides the result; nor
-    // does closing the file, whose bytes are flushed already.
-    const int flushError = flushFolder(folder, temp.get());
-    if (folderFlushObserver)
-        folderFlushObserver(flushError);
+    // The new content is in place: neither the folder's flush nor closing the file decides the
+    // result.
+    flushFolder(folder, temp.get());
     return true;
 }

@@ -12,15 +12,17 @@
 // replaced, or created when the link dangles. A link in a sticky folder that everyone may write
 // is followed only when it belongs to this user or to the folder's owner. The replacement keeps
 // the old file's permission bits, its extended attributes (the access control list among them),
-// and its owner and group where the process may set them. A target that may be written but not
-// replaced (the folder takes no temporary file or refuses the rename), that has several names
-// (hard links) or attributes that cannot be copied is overwritten in place, once the room for
-// the new bytes is reserved on disk.
+// and its owner and group. A target that may be written but not replaced (the folder takes no
+// temporary file, refuses the rename or is append-only), that has several names (hard links),
+// an owner or group that a new file cannot be given, or attributes that cannot be copied is
+// overwritten in place, once the room for the new bytes is reserved on disk. A new file in an
+// append-only folder is named only once written. No temporary file is left behind.
 // False for an empty name, a missing folder, a link not followed, a target that is no regular
 // file, a target that may not be written or has no write permission bit at all (also for the
 // superuser), another user's file in a sticky folder that its group or everyone may write (unless
-// it belongs to the folder's owner), a failed write, flush or rename; the target is then left as
-// it was, except after a write in place that fails for another reason than a full disk.
+// it belongs to the folder's owner), a failed write (a full disk, the file-size limit), flush or
+// rename; the target is then left as it was, except after a write in place that fails for another
+// reason than a full disk or the file-size limit.
 bool writeBytesToFile(const std::string &path, std::string_view bytes);
 
 // For tests: replaces the low-level write(2) used for the file's bytes, so that a failure such as
@@ -28,7 +30,7 @@ bool writeBytesToFile(const std::string &path, std::string_view bytes);
 using FileWriteFunction = ssize_t (*)(int fd, const void *data, std::size_t size);
 void setFileWriteFunction(FileWriteFunction write);
 
-// For tests: called after each rename with the outcome of flushing the folder to disk, 0 or the
-// errno value of the failure; nullptr for none.
+// For tests: called after each rename (or naming of a new file) with the outcome of flushing the
+// folder to disk, 0 or the errno value of the failure; nullptr for none.
 using FolderFlushObserver = void (*)(int error);
 void setFolderFlushObserver(FolderFlushObserver observe);

@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 
@@ -98,6 +99,21 @@ private slots:
         });
         QCOMPARE(programEntry(), 0);
         QCOMPARE(saveAs, QStringLiteral("另存为"));
+        runExitRoutines();
+    }
+
+    // Beyond the file-size limit (ulimit -f) an export fails with EFBIG and shows its box, instead
+    // of the signal ending the program.
+    void fileSizeLimitSignalIsIgnored()
+    {
+        bool ignored = false;
+        whenMainWindowExposed([&ignored](MainWindow *) {
+            struct sigaction action { };
+            ignored = ::sigaction(SIGXFSZ, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+            QApplication::closeAllWindows();
+        });
+        QCOMPARE(programEntry(), 0);
+        QVERIFY(ignored);
         runExitRoutines();
     }
 

@@ -11,11 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 using testFiles::folderEntries;
 using testFiles::readFile;
@@ -248,22 +251,27 @@ void TestPrivateProfile::onlyARegularFileIsRead_data()
 {
     QTest::addColumn<QString>("kind"); // fifo, folder or link
     QTest::addColumn<QString>("target"); // of a link
+    // A writer keeps the FIFO filled with a config.ini whose values a read would take.
+    QTest::addColumn<bool>("fed");
     QTest::newRow("folder") << "folder"
-                            << "";
+                            << "" << false;
     QTest::newRow("FIFO") << "fifo"
-                          << "";
+                          << "" << false;
+    QTest::newRow("FIFO a writer keeps filling") << "fifo"
+                                                 << "" << true;
     QTest::newRow("link to a FIFO") << "link"
-                                    << "pipe";
+                                    << "pipe" << false;
     QTest::newRow("link to /dev/zero") << "link"
-                                       << "/dev/zero";
+                                       << "/dev/zero" << false;
     QTest::newRow("link to /dev/null") << "link"
-                                       << "/dev/null";
+                                       << "/dev/null" << false;
 }
 
 void TestPrivateProfile::onlyARegularFileIsRead()
 {
     QFETCH(QString, kind);
     QFETCH(QString, target);
+    QFETCH(bool, fed);
     QTemporaryDir folder;
     const QString path = folder.filePath("config.ini");
     if (kind == "folder")
@@ -277,11 +285,48 @@ void TestPrivateProfile::onlyARegularFileIsRead()
     const QStringList entries = folderEntries(folder.path());
     const QString before = entryKind(path);
 
+    // The test holds the read end too, so that the writer need not wait for a reader, and takes
+    // out at the end what is left: all that was written, when nothing else read from the FIFO.
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> written{0};
+    std::thread writer;
+    int readEnd = -1;
+    int writeEnd = -1;
+    if (fed) {
+        const QByteArray name = QFile::encodeName(path);
+        readEnd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writeEnd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(readEnd >= 0 && writeEnd >= 0);
+        writer = std::thread([&, text = G("[配置文件]\r\n生成次数=555\r\n")] {
+            while (!stop) {
+                if (::write(writeEnd, text.constData(), size_t(text.size())) == text.size())
+                    written += text.size();
+                else
+                    ::usleep(1000); // full until someone reads
+            }
+        });
+        while (written == 0)
+            std::this_thread::yield();
+    }
+
     const std::string file = path.toStdString();
+    const std::string section = S(G("配置文件"));
+    const std::string key = S(G("生成次数"));
     const QString failure = guardedChild::run([&] {
-        return capDataMemory(256 << 20) && readConfigItem(file, "s", "k", "d") == "d"
-            && !writeConfigItem(file, "s", "k", "v");
+        return capDataMemory(256 << 20) && readConfigItem(file, section, key, "d") == "d"
+            && !writeConfigItem(file, section, key, "v");
     });
+    if (fed) {
+        stop = true;
+        writer.join();
+        qint64 left = 0;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            left += n;
+        ::close(writeEnd);
+        ::close(readEnd);
+        QCOMPARE(left, qint64(written));
+    }
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(folderEntries(folder.path()), entries);
     QCOMPARE(entryKind(path), before);

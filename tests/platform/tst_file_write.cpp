@@ -1,14 +1,19 @@
 // Whole-file writes: what lands on disk, through links, with the old file's mode, owner and
-// extended attributes, in folders the user may not write or shares with other users, and
-// failures that leave every byte as it was.
+// extended attributes, in folders the user may not write, shares with other users or may only
+// add to, and failures (a full disk, the file-size limit) that leave every byte as it was.
 #include "platform/file_name.h"
 #include "platform/file_write.h"
+#include "support/guarded_child.h"
 #include "support/test_files.h"
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -16,6 +21,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,6 +37,14 @@ namespace {
 constexpr uid_t nobody = 65534;
 // Another ordinary user, who shares folders with that one.
 constexpr uid_t stranger = 65533;
+// A group that both of them are in.
+constexpr gid_t team = 65530;
+
+// What became of a file that an ordinary user wrote: replaced also stands for created; written in
+// place, it is the same file with its owner, group and attributes as they were.
+constexpr int failed = 0;
+constexpr int replaced = 1;
+constexpr int inPlace = 2;
 
 int writeCalls = 0;
 
@@ -123,14 +137,14 @@ QStringList withoutEntry(QStringList lines, const QString &relative)
     return lines;
 }
 
-// Runs job in a child process as user and group 65534 with no other groups; its exit code:
-// 0 when job gave true, 1 when false, 2 when the privileges could not be dropped, 3 when the
-// folder is out of that user's reach.
+// Runs job in a child process as user and group 65534, a member of the team group only; its exit
+// code: 0 when job gave true, 1 when false, 2 when the privileges could not be dropped, 3 when
+// the folder is out of that user's reach.
 int runAsNobody(const QString &folder, const std::function<bool()> &job)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
+        if (::setgroups(1, &team) != 0 || ::setresgid(nobody, nobody, nobody) != 0
             || ::setresuid(nobody, nobody, nobody) != 0)
             ::_exit(2);
         if (::access(native(folder).constData(), X_OK) != 0)
@@ -147,6 +161,15 @@ bool writeTo(const QString &path, const QByteArray &bytes)
 {
     const std::string target = fromFileSystemName(QFile::encodeName(path).toStdString());
     return writeBytesToFile(target, std::string_view(bytes.constData(), bytes.size()));
+}
+
+// Under "ulimit -f 8", with SIGXFSZ ignored as the program ignores it: a write beyond 8 KiB fails
+// with EFBIG. For a child process only.
+bool underFileSizeLimit(const std::function<bool()> &job)
+{
+    const rlimit limit = {8192, 8192};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR
+        && job();
 }
 
 int folderFlushError = 0;
@@ -195,7 +218,8 @@ QByteArray aclWithUser(mode_t mode, uid_t user, int userPermissions)
     return list;
 }
 
-// A small file system of its own mounted on a folder, removed when the test ends.
+// A small file system of its own mounted on a folder, removed when the test ends: tmpfs of the
+// given size, or ramfs (which cannot reserve room) for none.
 class SmallFileSystem {
 public:
     // Nothing is mounted for an empty folder name.
@@ -203,8 +227,8 @@ public:
         : folder_(native(folder))
     {
         mounted_ = !folder.isEmpty()
-            && ::mount("phonegen-test", folder_.constData(), "tmpfs", 0,
-                   (QByteArray("size=") + size).constData())
+            && ::mount("phonegen-test", folder_.constData(), size ? "tmpfs" : "ramfs", 0,
+                   size ? (QByteArray("size=") + size).constData() : nullptr)
                 == 0;
     }
     ~SmallFileSystem()
@@ -217,6 +241,48 @@ public:
 private:
     QByteArray folder_;
     bool mounted_ = false;
+};
+
+// The append-only attribute (chattr +a) on a folder, taken off again when the test ends so that
+// the folder can be removed.
+class AppendOnlyFolder {
+public:
+    // Nothing is changed for an empty folder name.
+    explicit AppendOnlyFolder(const QString &folder)
+    {
+        if (folder.isEmpty())
+            return;
+        fd_ = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        set_ = setFlag(true);
+        if (!set_)
+            error_ = errno;
+    }
+    ~AppendOnlyFolder()
+    {
+        if (set_)
+            setFlag(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    // Why the attribute could not be set; empty when it is.
+    QString error() const
+    {
+        return set_ ? QString() : QString::fromLocal8Bit(std::strerror(error_));
+    }
+
+private:
+    bool setFlag(bool on)
+    {
+        int flags = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    int fd_ = -1;
+    bool set_ = false;
+    int error_ = 0;
 };
 
 } // namespace
@@ -239,6 +305,7 @@ private slots:
     void followsLinksInSharedFolders();
     void keepsExtendedAttributes_data();
     void keepsExtendedAttributes();
+    void writesEveryNameOfAFile_data();
     void writesEveryNameOfAFile();
 };
 
@@ -248,19 +315,27 @@ void TestFileWrite::writes_data()
     QTest::addColumn<QByteArray>("oldContent"); // empty: no file before
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("writeFunction"); // 0 system call, 1 interrupted and short writes
+    QTest::addColumn<bool>("appendOnly"); // the folder takes new names but lets none go
 
     const QByteArray lines("001        13412345678\r\n002        18900010002\r\n");
-    QTest::newRow("new file") << "out.txt" << QByteArray() << lines << 0;
-    QTest::newRow("replace longer file") << "out.txt" << QByteArray(5000, 'x') << lines << 0;
-    QTest::newRow("zero bytes empty an existing file") << "out.txt" << lines << QByteArray() << 0;
-    QTest::newRow("zero bytes new file") << "out.txt" << QByteArray() << QByteArray() << 0;
+    QTest::newRow("new file") << "out.txt" << QByteArray() << lines << 0 << false;
+    QTest::newRow("replace longer file")
+        << "out.txt" << QByteArray(5000, 'x') << lines << 0 << false;
+    QTest::newRow("zero bytes empty an existing file")
+        << "out.txt" << lines << QByteArray() << 0 << false;
+    QTest::newRow("zero bytes new file") << "out.txt" << QByteArray() << QByteArray() << 0 << false;
     QTest::newRow("code page 936 name")
-        << QStringLiteral("导出结果.txt") << QByteArray() << lines << 0;
-    QTest::newRow("interrupted and short writes") << "out.txt" << QByteArray("old") << lines << 1;
+        << QStringLiteral("导出结果.txt") << QByteArray() << lines << 0 << false;
+    QTest::newRow("interrupted and short writes")
+        << "out.txt" << QByteArray("old") << lines << 1 << false;
     QTest::newRow("255-byte name replaced")
-        << QString(251, 'n') + ".txt" << QByteArray("old") << lines << 0;
+        << QString(251, 'n') + ".txt" << QByteArray("old") << lines << 0 << false;
     QTest::newRow("255-byte name in Chinese, new file")
-        << QString(85, QChar(0x5BFC)) << QByteArray() << lines << 0;
+        << QString(85, QChar(0x5BFC)) << QByteArray() << lines << 0 << false;
+    QTest::newRow("existing file in an append-only folder")
+        << "out.txt" << QByteArray(5000, 'x') << lines << 0 << true;
+    QTest::newRow("new file in an append-only folder")
+        << "out.txt" << QByteArray() << lines << 0 << true;
 }
 
 void TestFileWrite::writes()
@@ -269,12 +344,16 @@ void TestFileWrite::writes()
     QFETCH(QByteArray, oldContent);
     QFETCH(QByteArray, bytes);
     QFETCH(int, writeFunction);
+    QFETCH(bool, appendOnly);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(name);
     if (!oldContent.isEmpty())
         writeFile(path, oldContent);
+    AppendOnlyFolder attribute(appendOnly ? dir.path() : QString());
+    if (appendOnly && !attribute.error().isEmpty())
+        QSKIP(qPrintable("the temporary folder cannot be made append-only: " + attribute.error()));
 
     WriteFunctionGuard guard(writeFunction == 1 ? interruptedOnce : nullptr);
     QVERIFY(writeTo(path, bytes));
@@ -376,28 +455,36 @@ void TestFileWrite::keepsModeAndOwner()
 void TestFileWrite::failureLeavesEverythingAsItWas_data()
 {
     QTest::addColumn<QString>("target"); // relative to the test folder; "" for an empty name
-    QTest::addColumn<int>("writeFunction"); // 0 system call, 1 disk full, 2 full after some bytes
+    // 0 system call, 1 disk full, 2 full after some bytes, 3 beyond the file-size limit
+    QTest::addColumn<int>("writeFunction");
+    QTest::addColumn<bool>("appendOnly"); // the folder takes new names but lets none go
 
-    QTest::newRow("empty name") << QString() << 0;
-    QTest::newRow("missing folder") << "gone/out.txt" << 0;
-    QTest::newRow("path under a regular file") << "old.txt/out.txt" << 0;
-    QTest::newRow("target is a folder") << "folder" << 0;
-    QTest::newRow("name too long") << QString(256, 'n') << 0;
-    QTest::newRow("disk full") << "old.txt" << 1;
-    QTest::newRow("disk full after some bytes") << "old.txt" << 2;
-    QTest::newRow("disk full, new file") << "new.txt" << 1;
-    QTest::newRow("read-only file") << "locked.txt" << 0;
-    QTest::newRow("read-only file through a link") << "to-locked" << 0;
-    QTest::newRow("link to a folder") << "to-folder" << 0;
-    QTest::newRow("link into a missing folder") << "nowhere" << 0;
-    QTest::newRow("link to itself") << "loop" << 0;
-    QTest::newRow("disk full through a link") << "to-old" << 1;
+    QTest::newRow("empty name") << QString() << 0 << false;
+    QTest::newRow("missing folder") << "gone/out.txt" << 0 << false;
+    QTest::newRow("path under a regular file") << "old.txt/out.txt" << 0 << false;
+    QTest::newRow("target is a folder") << "folder" << 0 << false;
+    QTest::newRow("name too long") << QString(256, 'n') << 0 << false;
+    QTest::newRow("disk full") << "old.txt" << 1 << false;
+    QTest::newRow("disk full after some bytes") << "old.txt" << 2 << false;
+    QTest::newRow("disk full, new file") << "new.txt" << 1 << false;
+    QTest::newRow("read-only file") << "locked.txt" << 0 << false;
+    QTest::newRow("read-only file through a link") << "to-locked" << 0 << false;
+    QTest::newRow("link to a folder") << "to-folder" << 0 << false;
+    QTest::newRow("link into a missing folder") << "nowhere" << 0 << false;
+    QTest::newRow("link to itself") << "loop" << 0 << false;
+    QTest::newRow("disk full through a link") << "to-old" << 1 << false;
+    QTest::newRow("file-size limit") << "old.txt" << 3 << false;
+    QTest::newRow("file-size limit, new file") << "new.txt" << 3 << false;
+    QTest::newRow("disk full in an append-only folder") << "old.txt" << 1 << true;
+    QTest::newRow("disk full, new file in an append-only folder") << "new.txt" << 1 << true;
+    QTest::newRow("file-size limit, new file in an append-only folder") << "new.txt" << 3 << true;
 }
 
 void TestFileWrite::failureLeavesEverythingAsItWas()
 {
     QFETCH(QString, target);
     QFETCH(int, writeFunction);
+    QFETCH(bool, appendOnly);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -410,13 +497,21 @@ void TestFileWrite::failureLeavesEverythingAsItWas()
     makeLink(dir.filePath("to-folder"), "folder");
     makeLink(dir.filePath("nowhere"), "gone/out.txt");
     makeLink(dir.filePath("loop"), "loop");
+    AppendOnlyFolder attribute(appendOnly ? dir.path() : QString());
+    if (appendOnly && !attribute.error().isEmpty())
+        QSKIP(qPrintable("the temporary folder cannot be made append-only: " + attribute.error()));
     const QStringList before = snapshot(dir.path());
 
-    const FileWriteFunction functions[] = {nullptr, diskFull, diskFullAfterSomeBytes};
+    const FileWriteFunction functions[] = {nullptr, diskFull, diskFullAfterSomeBytes, nullptr};
     WriteFunctionGuard guard(functions[writeFunction]);
     const QByteArray bytes(100000, 'n');
     if (target.isEmpty())
         QVERIFY(!writeBytesToFile(std::string(), bytes.toStdString()));
+    else if (writeFunction == 3)
+        QCOMPARE(guardedChild::run([&] {
+            return underFileSizeLimit([&] { return !writeTo(dir.filePath(target), bytes); });
+        }),
+            QString());
     else
         QVERIFY(!writeTo(dir.filePath(target), bytes));
 
@@ -427,54 +522,77 @@ void TestFileWrite::asAnOrdinaryUser_data()
 {
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<int>("folderGroup");
+    QTest::addColumn<bool>("appendOnly"); // the folder takes new names but lets none go
     QTest::addColumn<int>("fileOwner"); // -1: no file
     QTest::addColumn<int>("fileGroup");
     QTest::addColumn<int>("fileMode");
-    QTest::addColumn<int>("disk"); // 0 room enough, 1 full, 2 a real file system too small
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("shared"); // the file's access control list lets the user write it
+    // 0 room enough, 1 full, 2 a real file system too small, 3 beyond the file-size limit, 4
+    // beyond it on a file system that cannot reserve room
+    QTest::addColumn<int>("disk");
+    QTest::addColumn<int>("outcome");
 
     const int root = 0;
     const int user = int(nobody);
     const int other = int(stranger);
+    const int group = int(team);
     QTest::newRow("own file in a read-only folder")
-        << 0555 << root << user << user << 0640 << 0 << true;
-    QTest::newRow("new file in a read-only folder") << 0555 << root << -1 << -1 << 0 << 0 << false;
+        << 0555 << root << root << false << user << user << 0640 << false << 0 << inPlace;
+    QTest::newRow("new file in a read-only folder")
+        << 0555 << root << root << false << -1 << -1 << 0 << false << 0 << failed;
     QTest::newRow("other's file in a read-only folder")
-        << 0555 << root << root << root << 0640 << 0 << false;
+        << 0555 << root << root << false << root << root << 0640 << false << 0 << failed;
     QTest::newRow("other's file in a writable folder")
-        << 0777 << root << root << root << 0640 << 0 << false;
-    QTest::newRow("group the user is not in") << 0777 << root << user << root << 0640 << 0 << true;
+        << 0777 << root << root << false << root << root << 0640 << false << 0 << failed;
+    QTest::newRow("group the user is not in")
+        << 0777 << root << root << false << user << root << 0640 << false << 0 << inPlace;
+    QTest::newRow("other's file shared through an access control list")
+        << 0777 << root << root << false << other << other << 0640 << true << 0 << inPlace;
+    QTest::newRow("team member's file in a set-group-ID team folder")
+        << 02775 << root << group << false << other << group << 0664 << false << 0 << inPlace;
     QTest::newRow("disk full in a read-only folder")
-        << 0555 << root << user << user << 0640 << 1 << false;
+        << 0555 << root << root << false << user << user << 0640 << false << 1 << failed;
     QTest::newRow("small file system full in a read-only folder")
-        << 0555 << root << user << user << 0640 << 2 << false;
+        << 0555 << root << root << false << user << user << 0640 << false << 2 << failed;
+    QTest::newRow("file-size limit in a read-only folder")
+        << 0555 << root << root << false << user << user << 0640 << false << 3 << failed;
+    QTest::newRow("file-size limit in a read-only folder, no room reserved")
+        << 0555 << root << root << false << user << user << 0640 << false << 4 << failed;
     QTest::newRow("folder owner's file in a sticky folder")
-        << 01777 << root << root << root << 0666 << 0 << true;
+        << 01777 << root << root << false << root << root << 0666 << false << 0 << inPlace;
     QTest::newRow("disk full in a sticky folder")
-        << 01777 << root << root << root << 0666 << 1 << false;
+        << 01777 << root << root << false << root << root << 0666 << false << 1 << failed;
     QTest::newRow("own file in a sticky folder")
-        << 01777 << root << user << user << 0644 << 0 << true;
+        << 01777 << root << root << false << user << user << 0644 << false << 0 << replaced;
     QTest::newRow("other's file in a sticky folder")
-        << 01777 << root << other << other << 0666 << 0 << false;
+        << 01777 << root << root << false << other << other << 0666 << false << 0 << failed;
     QTest::newRow("other's file in a sticky folder its group may write")
-        << 01775 << root << other << other << 0666 << 0 << false;
+        << 01775 << root << root << false << other << other << 0666 << false << 0 << failed;
     QTest::newRow("other's file in a sticky folder only its owner may write")
-        << 01755 << root << other << other << 0666 << 0 << true;
+        << 01755 << root << root << false << other << other << 0666 << false << 0 << inPlace;
     QTest::newRow("new file in a folder that may be searched but not listed")
-        << 0311 << user << -1 << -1 << 0 << 0 << true;
+        << 0311 << user << user << false << -1 << -1 << 0 << false << 0 << replaced;
+    QTest::newRow("new file in an append-only folder that may be searched but not listed")
+        << 0311 << user << user << true << -1 << -1 << 0 << false << 0 << replaced;
+    QTest::newRow("own file in an append-only folder that may be searched but not listed")
+        << 0311 << user << user << true << user << user << 0600 << false << 0 << inPlace;
     QTest::newRow("own file in a folder that may be searched but not listed")
-        << 0311 << user << user << user << 0600 << 0 << true;
+        << 0311 << user << user << false << user << user << 0600 << false << 0 << replaced;
 }
 
 void TestFileWrite::asAnOrdinaryUser()
 {
     QFETCH(int, folderMode);
     QFETCH(int, folderOwner);
+    QFETCH(int, folderGroup);
+    QFETCH(bool, appendOnly);
     QFETCH(int, fileOwner);
     QFETCH(int, fileGroup);
     QFETCH(int, fileMode);
+    QFETCH(bool, shared);
     QFETCH(int, disk);
-    QFETCH(bool, written);
+    QFETCH(int, outcome);
     if (::geteuid() != 0)
         QSKIP("only the superuser may become another user");
 
@@ -484,8 +602,8 @@ void TestFileWrite::asAnOrdinaryUser()
     const QString folder = dir.filePath("folder");
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     // 24 KiB hold the old 20,000 bytes but not the new 30,000.
-    SmallFileSystem small(disk == 2 ? folder : QString(), "24k");
-    if (disk == 2 && !small.mounted())
+    SmallFileSystem small(disk == 2 || disk == 4 ? folder : QString(), disk == 2 ? "24k" : nullptr);
+    if ((disk == 2 || disk == 4) && !small.mounted())
         QSKIP(qPrintable("a small file system cannot be mounted here: "
             + QString::fromLocal8Bit(std::strerror(errno))));
     const QString path = folder + "/config.ini";
@@ -495,25 +613,49 @@ void TestFileWrite::asAnOrdinaryUser()
         setOwner(path, uid_t(fileOwner), gid_t(fileGroup));
         setMode(path, mode_t(fileMode));
     }
-    setOwner(folder, uid_t(folderOwner), uid_t(folderOwner));
+    if (shared) {
+        // As "setfacl -m u:65534:rw".
+        const QByteArray list = aclWithUser(mode_t(fileMode), nobody, 6);
+        if (::setxattr(native(path).constData(), "system.posix_acl_access", list.constData(),
+                size_t(list.size()), 0)
+            != 0)
+            QSKIP(qPrintable("no access control lists in the temporary folder: "
+                + QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    setOwner(folder, uid_t(folderOwner), gid_t(folderGroup));
     setMode(folder, mode_t(folderMode));
+    AppendOnlyFolder attribute(appendOnly ? folder : QString());
+    if (appendOnly && !attribute.error().isEmpty())
+        QSKIP(qPrintable("the temporary folder cannot be made append-only: " + attribute.error()));
     const QStringList before = snapshot(dir.path());
+    const struct stat oldStatus = statusOf(path);
+    const std::map<QByteArray, QByteArray> oldAttributes = attributesOf(path);
 
     WriteFunctionGuard guard(disk == 1 ? diskFull : nullptr);
-    const QByteArray bytes = disk == 2 ? QByteArray(30000, 'n') : QByteArray("[s]\r\nk=new\r\n");
-    const int result = runAsNobody(folder, [&] { return writeAndFlushTo(path, bytes); });
+    const QByteArray bytes = disk >= 2 ? QByteArray(30000, 'n') : QByteArray("[s]\r\nk=new\r\n");
+    const int result = runAsNobody(folder, [&] {
+        return disk >= 3 ? underFileSizeLimit([&] { return writeAndFlushTo(path, bytes); })
+                         : writeAndFlushTo(path, bytes);
+    });
     QVERIFY2(result != 3, "user 65534 cannot reach the temporary folder");
-    QCOMPARE(result, written ? 0 : 1);
+    QCOMPARE(result, outcome == failed ? 1 : 0);
 
-    if (written) {
-        QCOMPARE(withoutEntry(snapshot(dir.path()), "folder/config.ini"),
-            withoutEntry(before, "folder/config.ini"));
-        QCOMPARE(readFile(path), bytes);
-        if (fileOwner >= 0)
-            QCOMPARE(statusOf(path).st_mode & 07777, mode_t(fileMode));
-    } else {
+    if (outcome == failed) {
         QCOMPARE(snapshot(dir.path()), before);
+        return;
     }
+    QCOMPARE(withoutEntry(snapshot(dir.path()), "folder/config.ini"),
+        withoutEntry(before, "folder/config.ini"));
+    QCOMPARE(readFile(path), bytes);
+    if (fileOwner < 0)
+        return;
+    const struct stat now = statusOf(path);
+    QCOMPARE(now.st_uid, oldStatus.st_uid);
+    QCOMPARE(now.st_gid, oldStatus.st_gid);
+    QCOMPARE(
+        QString::number(now.st_mode & 07777, 8), QString::number(oldStatus.st_mode & 07777, 8));
+    QVERIFY(attributesOf(path) == oldAttributes);
+    QCOMPARE(now.st_ino == oldStatus.st_ino, outcome == inPlace);
 }
 
 void TestFileWrite::followsLinksInSharedFolders_data()
@@ -650,18 +792,31 @@ void TestFileWrite::keepsExtendedAttributes()
     QCOMPARE(folderEntries(dir.path()), QStringList{"config.ini"});
 }
 
+// Written in place, so that both names keep leading to the one file.
+void TestFileWrite::writesEveryNameOfAFile_data()
+{
+    QTest::addColumn<QByteArray>("oldContent");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray line("001        13412345678\r\n");
+    QTest::newRow("longer than the old content") << QByteArray("old") << line;
+    QTest::newRow("shorter: the old tail is cut off") << line.repeated(3) << line;
+}
+
 void TestFileWrite::writesEveryNameOfAFile()
 {
+    QFETCH(QByteArray, oldContent);
+    QFETCH(QByteArray, bytes);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("other"));
     const QString path = dir.filePath("out.txt");
     const QString alias = dir.filePath("other/alias.txt");
-    writeFile(path, "old");
+    writeFile(path, oldContent);
     QCOMPARE(::link(native(path).constData(), native(alias).constData()), 0);
     const ino_t inode = statusOf(path).st_ino;
 
-    const QByteArray bytes("001        13412345678\r\n");
     QVERIFY(writeTo(path, bytes));
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(readFile(alias), bytes);
