@@ -20,6 +20,15 @@ struct DestroyNotifyEvent {
 constexpr std::uint8_t destroyNotify = 17;
 constexpr std::uint8_t sentEventBit = 0x80;
 
+// Whether window is owner itself or a window that owner owns, directly or through others.
+bool isOwnedBy(const QWidget *window, const QWidget *owner)
+{
+    for (; window; window = window->parentWidget())
+        if (window == owner)
+            return true;
+    return false;
+}
+
 } // namespace
 
 DestroyedWindowWatch::DestroyedWindowWatch(QWidget *window)
@@ -35,16 +44,17 @@ DestroyedWindowWatch::~DestroyedWindowWatch()
 
 bool DestroyedWindowWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || !window_ || !window_->internalWinId())
+    if (eventType != "xcb_generic_event_t" || !window_)
         return false;
     DestroyNotifyEvent event;
     std::memcpy(&event, message, sizeof event);
-    if ((event.responseType & ~sentEventBit) != destroyNotify
-        || event.window != static_cast<std::uint32_t>(window_->internalWinId()))
+    if ((event.responseType & ~sentEventBit) != destroyNotify || event.window == 0)
+        return false;
+    QWidget *window = QWidget::find(static_cast<WId>(event.window));
+    if (!window || !window->isWindow() || !isOwnedBy(window, window_))
         return false;
     // Closed from the loop, like a close by the window manager, so that a handler inside a
     // message pump sees the window gone at its next step.
-    QWidget *window = window_.data();
     QMetaObject::invokeMethod(
         window,
         [window] {

@@ -1,5 +1,6 @@
 // Closes a window whose native window another program has destroyed (on X11 any client may
-// destroy any window), so that the window counts as gone for the message loop.
+// destroy any window), so that the window counts as gone for the message loop. The windows it
+// owns are watched too: a box that a dialog opens (Qt's own among them) is closed the same way.
 #pragma once
 
 #include <QAbstractNativeEventFilter>

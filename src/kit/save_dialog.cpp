@@ -1,5 +1,6 @@
 #include "kit/save_dialog.h"
 
+#include "kit/destroyed_window_watch.h"
 #include "kit/text.h"
 
 #include <QDir>
@@ -135,6 +136,9 @@ bool SaveFileDialog::showFileDialog(QWidget *owner)
     if (!fileName_.empty())
         dialog->selectFile(proposed.fileName());
 
+    // Another program may destroy the dialog's window, or that of a box it opened: each then
+    // counts as closed.
+    DestroyedWindowWatch watch(dialog);
     bool confirmed
         = dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty();
     if (confirmed)

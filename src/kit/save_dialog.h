@@ -30,7 +30,8 @@ public:
 
     // Modal save dialog: proposes dialogFileName, asks before replacing a file, accepts only an
     // existing folder, adds the default extension to a name without one. True when confirmed;
-    // dialogFileName then holds the full path. A cancel leaves dialogFileName as it was.
+    // dialogFileName then holds the full path. A cancel leaves dialogFileName as it was; the
+    // dialog's window destroyed by another program counts as a cancel, a question's as its no.
     bool showFileDialog(QWidget *owner);
 
 private:

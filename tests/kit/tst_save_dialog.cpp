@@ -2,6 +2,7 @@
 #include "kit/save_dialog.h"
 #include "kit/text.h"
 #include "support/modal.h"
+#include "support/x11_events.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -254,6 +255,38 @@ private slots:
         QCOMPARE(buttons, (QStringList{"保存(&S)", "取消"}));
         QCOMPARE(prompt, QStringLiteral("exists.txt 已存在。\n您想要替换它吗？"));
         QCOMPARE(promptButtons, (QStringList{"是(&Y)", "否(&N)"}));
+    }
+
+    // Another X client destroying the dialog's window, or that of the replace question it opened,
+    // closes that window as its close button does: the question answers no, the dialog cancels.
+    // Should a window ignore it, a late answer that confirms shows up as a failure.
+    void destroyedByAnotherProgramCountsAsClosed()
+    {
+        QFile existing(dir_.filePath("exists.txt"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        kit::SaveFileDialog dialog;
+        setUpForExport(dialog);
+        bool stillOpenAfterQuestion = false;
+        whenOpen<QFileDialog>([&](QFileDialog *box) {
+            typeFileName(box, QStringLiteral("exists.txt"));
+            whenOpen<QMessageBox>([&](QMessageBox *question) {
+                QTimer::singleShot(
+                    10000, question, [question] { question->button(QMessageBox::Yes)->click(); });
+                testX11::deliverEvent(
+                    testX11::destroyNotify, static_cast<std::uint32_t>(question->winId()));
+            });
+            pressSave(box);
+            stillOpenAfterQuestion = box->isVisible();
+            QTimer::singleShot(
+                10000, box, [box] { static_cast<QDialog *>(box)->done(QDialog::Accepted); });
+            testX11::deliverEvent(testX11::destroyNotify, static_cast<std::uint32_t>(box->winId()));
+        });
+
+        QVERIFY(!dialog.showFileDialog(nullptr));
+
+        QVERIFY(stillOpenAfterQuestion);
+        QCOMPARE(dialog.dialogFileName(), std::string());
     }
 
     void realDialogProposesEarlierPath_data()
