@@ -2,8 +2,12 @@
 
 #include "kit/key_report.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
+#include <functional>
 #include <utility>
 
 namespace kit {
@@ -17,36 +21,132 @@ void setControlFocus(QWidget *target)
     target->setFocus(Qt::OtherFocusReason);
 }
 
-bool reportsKey(const QKeyEvent &key)
+namespace {
+
+constexpr int tabKey = 9;
+// No desktop repeats a key held for less than this (milliseconds): a release and a press of one
+// time stamp sooner than that are two quick presses, as a program typing for the user sends them.
+constexpr quint64 shortestRepeatDelay = 100;
+// How long a Tab release waits for a press of its time stamp (milliseconds). X11 sends both halves
+// of a repeat at once; the wait covers a busy machine's delay in reading the second half and an
+// input method's round trip, and stays below a delay the user notices. Any key or button pressed
+// sooner ends the wait at once.
+constexpr int splitRepeatWait = 50;
+
+// Time stamps of the Tab press that began the hold, and of the release dropped as the first half
+// of a split repeat until the press of that time stamp has been reported; 0: none (a synthetic
+// event may carry no time stamp).
+quint64 holdStart = 0;
+quint64 continuedAt = 0;
+
+// The one Tab release whose report waits. An application event filter, so that it sees a window's
+// key and mouse events before they are routed to the focus widget: a report that moves the focus
+// goes first, and the key then lands where the focus went.
+class HeldTabRelease : public QObject {
+public:
+    static HeldTabRelease &instance()
+    {
+        static QPointer<HeldTabRelease> held;
+        if (!held) {
+            held = new HeldTabRelease(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(held);
+        }
+        return *held;
+    }
+
+    void hold(quint64 time, std::function<void()> report)
+    {
+        reportNow();
+        time_ = time;
+        report_ = std::move(report);
+        timer_.start(splitRepeatWait);
+    }
+
+    void reportNow()
+    {
+        std::function<void()> report = take();
+        if (report)
+            report();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (!report_)
+            return false;
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if (virtualKeyOf(key->key()) == tabKey && key->timestamp() == time_) {
+                // The second half of a split repeat: the key is still down.
+                continuedAt = time_;
+                take();
+            } else {
+                reportNow();
+            }
+            break;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            reportNow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit HeldTabRelease(QObject *parent)
+        : QObject(parent)
+    {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, &HeldTabRelease::reportNow);
+    }
+
+    std::function<void()> take()
+    {
+        timer_.stop();
+        time_ = 0;
+        return std::exchange(report_, nullptr);
+    }
+
+    quint64 time_ = 0;
+    std::function<void()> report_;
+    QTimer timer_;
+};
+
+} // namespace
+
+KeyReport keyReportOf(const QKeyEvent &key)
 {
     const bool down = key.type() == QEvent::KeyPress;
-    if (virtualKeyOf(key.key()) != 9)
-        return down || !key.isAutoRepeat();
-    // No desktop repeats a key held for less than this (milliseconds): a release and a press of
-    // one time stamp sooner than that are two quick presses, as a program typing for the user
-    // sends them.
-    constexpr quint64 shortestRepeatDelay = 100;
-    // Time stamps of the press that began the hold and of the last Tab release, this one kept
-    // until the next Tab press; 0: none (a synthetic event may carry no time stamp).
-    static quint64 holdStart = 0;
-    static quint64 lastRelease = 0;
-    // The hold goes on past a release that was an auto-repeat.
-    static bool continued = false;
+    if (virtualKeyOf(key.key()) != tabKey)
+        return down || !key.isAutoRepeat() ? KeyReport::Now : KeyReport::None;
     const quint64 time = key.timestamp();
     if (down) {
-        if (!key.isAutoRepeat()) {
-            continued = time != 0 && time == lastRelease
-                && lastRelease - holdStart >= shortestRepeatDelay;
-            if (!continued)
-                holdStart = time;
-        }
-        lastRelease = 0;
-        return true;
+        const bool continued = time != 0 && time == std::exchange(continuedAt, 0);
+        if (!key.isAutoRepeat() && !continued)
+            holdStart = time;
+        return KeyReport::Now;
     }
     if (key.isAutoRepeat())
-        return false;
-    lastRelease = time;
-    return !std::exchange(continued, false);
+        return KeyReport::None;
+    // Only a hold long enough to repeat may go on past this release.
+    if (time != 0 && time >= holdStart + shortestRepeatDelay)
+        return KeyReport::Held;
+    return KeyReport::Now;
+}
+
+void holdTabRelease(quint64 time, std::function<void()> report)
+{
+    HeldTabRelease::instance().hold(time, std::move(report));
 }
 
 int virtualKeyOf(int qtKey)

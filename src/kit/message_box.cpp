@@ -3,15 +3,18 @@
 #include "kit/destroyed_window_watch.h"
 #include "kit/text.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <deque>
 
@@ -103,9 +106,8 @@ public:
         timeout_.setObjectName(QStringLiteral("timeOut"));
         setWindowTitle(title);
 
-        auto *label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(options.width < 0);
+        label_ = new QLabel(text, this);
+        label_->setTextFormat(Qt::PlainText);
 
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
@@ -120,15 +122,8 @@ public:
         buttons->addStretch();
 
         auto *layout = new QVBoxLayout(this);
-        layout->addWidget(label);
+        layout->addWidget(label_);
         layout->addLayout(buttons);
-
-        if (fixedWidth_ > 0) {
-            const QMargins margins = layout->contentsMargins();
-            label->ensurePolished();
-            label->setText(breakOverlongPieces(
-                text, label->fontMetrics(), fixedWidth_ - margins.left() - margins.right()));
-        }
 
         if (options.width > 0)
             setMinimumWidth(options.width);
@@ -167,17 +162,51 @@ public:
 
 private:
     // Laid out with the countdown caption in place, then fixed, so that the window manager
-    // offers no resizing. A fixed width wraps the text: the height is the one its lines need at
-    // that width, which the window's own size hint does not give.
+    // offers no resizing. A fixed width wraps the text, and so does the width of the screen for a
+    // text that needs more: the height is the one its lines need at that width, which the
+    // window's own size hint does not give.
     void fixSize()
     {
         layout()->activate();
-        if (fixedWidth_ > 0) {
-            setFixedSize(fixedWidth_, layout()->totalHeightForWidth(fixedWidth_));
-        } else {
-            adjustSize();
-            setFixedSize(size());
+        const int widest = widestOnScreen();
+        int width = fixedWidth_;
+        if (width == 0) {
+            // The width its text needs on one line, or the minimum asked for when more.
+            if (qMax(sizeHint().width(), minimumWidth()) <= widest) {
+                adjustSize();
+                setFixedSize(size());
+                return;
+            }
+            width = widest;
         }
+        width = qMin(width, widest);
+        const QMargins margins = layout()->contentsMargins();
+        label_->ensurePolished();
+        label_->setWordWrap(true);
+        label_->setText(breakOverlongPieces(
+            label_->text(), label_->fontMetrics(), width - margins.left() - margins.right()));
+        layout()->activate();
+        setFixedSize(width, layout()->totalHeightForWidth(width));
+    }
+
+    // The width of the owner's screen, or of the primary one, that windows may take, less the
+    // window manager's frame. Where the platform does not know this box's frame before it is
+    // shown, the widest frame of the program's shown windows stands in for it.
+    int widestOnScreen()
+    {
+        const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return QWIDGETSIZE_MAX;
+        create();
+        const QMargins own = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        int frame = own.left() + own.right();
+        const auto windows = QApplication::topLevelWidgets();
+        for (const QWidget *shown : windows) {
+            if (shown != this && shown->isVisible())
+                frame = qMax(frame, shown->frameGeometry().width() - shown->width());
+        }
+        return screen->availableGeometry().width() - frame;
     }
 
     void showSecondsLeft()
@@ -190,6 +219,7 @@ private:
             defaultCaption_ + QStringLiteral(" (%1秒)").arg(seconds));
     }
 
+    QLabel *label_ = nullptr;
     std::vector<QPushButton *> buttons_;
     int fixedWidth_ = 0;
     int defaultButton_ = 0;

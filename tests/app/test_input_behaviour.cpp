@@ -579,10 +579,10 @@ void TestInputBehaviour::tabRing()
     QTest::keyPress(handle(), Qt::Key(key), mods);
     QCOMPARE(QApplication::focusWidget(), start);
     QTest::keyRelease(handle(), Qt::Key(key), mods);
+    QTRY_COMPARE(QApplication::focusWidget(), next);
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 
     QCOMPARE(gained, QList<QWidget *>({next}));
-    QCOMPARE(QApplication::focusWidget(), next);
     // Drawn as keyboard focus: the style sees it, and the carrier box looks focused.
     QStyleOption drawn;
     drawn.initFrom(next);
@@ -608,38 +608,59 @@ void TestInputBehaviour::tabRing()
 void TestInputBehaviour::tabHeldDownStepsOnce_data()
 {
     QTest::addColumn<bool>("split");
-    QTest::newRow("auto-repeat") << false;
+    // When a digit is typed: "during" the hold, "at once" after the release, or "later".
+    QTest::addColumn<QString>("digit");
+    QTest::newRow("auto-repeat") << false << "later";
     // As X11 sometimes hands a repeat on: a plain release and press that share one time stamp.
-    QTest::newRow("a repeat split into a release and a press") << true;
+    QTest::newRow("split repeat: no step until the final release") << true << "later";
+    QTest::newRow("split repeat, a digit typed during the hold") << true << "during";
+    QTest::newRow("split repeat, a digit at once after the final release") << true << "at once";
 }
 
 void TestInputBehaviour::tabHeldDownStepsOnce()
 {
     QFETCH(bool, split);
+    QFETCH(QString, digit);
     QVERIFY(open());
     kit::setControlFocus(window->middleMinBox);
-    auto send = [](QEvent::Type type, bool autoRepeat, quint64 time) {
-        QKeyEvent e(type, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), autoRepeat);
+    // Sent to the window, as the platform hands them on: the window routes each to its focus.
+    auto send = [this](QEvent::Type type, Qt::Key key, bool autoRepeat, quint64 time) {
+        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString(QChar(key));
+        QKeyEvent e(type, key, Qt::NoModifier, text, autoRepeat);
         e.setTimestamp(time);
-        QApplication::sendEvent(QApplication::focusWidget(), &e);
+        QApplication::sendEvent(handle(), &e);
+    };
+    auto type = [&](Qt::Key key, quint64 time) {
+        send(QEvent::KeyPress, key, false, time);
+        send(QEvent::KeyRelease, key, false, time + 20);
     };
     quint64 time = 1000;
-    send(QEvent::KeyPress, false, time);
+    type(Qt::Key_1, time);
+    QCOMPARE(window->middleMinBox->text(), QStringLiteral("1"));
+    send(QEvent::KeyPress, Qt::Key_Tab, false, time += 100);
     time += 600;
     for (int i = 0; i < 3; ++i, time += 40) {
-        const bool plain = split && i == 1;
-        send(QEvent::KeyRelease, !plain, time);
-        send(QEvent::KeyPress, !plain, time);
-        if (!split)
-            QCOMPARE(QApplication::focusWidget(), window->middleMinBox);
+        send(QEvent::KeyRelease, Qt::Key_Tab, !split, time);
+        send(QEvent::KeyPress, Qt::Key_Tab, !split, time);
+        QCOMPARE(QApplication::focusWidget(), window->middleMinBox);
     }
-    send(QEvent::KeyRelease, false, time + 500);
+    if (digit == QLatin1String("during"))
+        type(Qt::Key_7, time);
+    send(QEvent::KeyRelease, Qt::Key_Tab, false, time += 500);
+    if (digit == QLatin1String("at once")) {
+        type(Qt::Key_5, time + 5);
+    } else {
+        QTRY_COMPARE(QApplication::focusWidget(), window->middleMaxBox);
+        type(Qt::Key_5, time + 100);
+    }
     QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+    QCOMPARE(window->middleMinBox->text(), digit == "during" ? "17" : "1");
+    QCOMPARE(window->middleMaxBox->text(), QStringLiteral("5"));
 
     // Five steps go once round the ring.
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(handle(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+    QTRY_COMPARE(QApplication::focusWidget(), window->middleMaxBox);
 }
 
 void TestInputBehaviour::tabOutsideTheRingMovesNothing_data()
@@ -693,7 +714,7 @@ void TestInputBehaviour::focusSelectsWholeText()
     } else {
         kit::setControlFocus(window->middleMaxBox);
     }
-    QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+    QTRY_COMPARE(QApplication::focusWidget(), window->middleMaxBox);
     QCOMPARE(window->middleMaxBox->text(), text);
     QCOMPARE(window->middleMaxBox->selectedText(), text);
     QCOMPARE(window->middleMaxBox->cursorPosition(), text.size());
@@ -744,7 +765,7 @@ void TestInputBehaviour::focusLossDropsSelection()
         QCOMPARE(QApplication::focusWidget(), window->countBox);
     } else if (away == QLatin1String("tab")) {
         QTest::keyClick(handle(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+        QTRY_COMPARE(QApplication::focusWidget(), window->middleMaxBox);
     } else {
         other.resize(100, 100);
         other.move(600, 400);
@@ -813,7 +834,7 @@ void TestInputBehaviour::writeBackShowsTheStart()
     firstShownCharacter(box);
 
     QTest::keyClick(handle(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), window->middleMaxBox);
+    QTRY_COMPARE(QApplication::focusWidget(), window->middleMaxBox);
     QCOMPARE(box->editText(), digits);
     QVERIFY(!box->hasSelectedText());
     QCOMPARE(firstShownCharacter(box), 0);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +23,8 @@ private slots:
     void comboMaskRefusesTyping();
     void comboArrowsAndListStillPick();
     void comboReportsKeysAndSwallowsTab();
+    void heldTabReleaseReportedOnce_data();
+    void heldTabReleaseReportedOnce();
 
     void radioClickSemantics();
     void radioKeyboardSelectsNothing();
@@ -231,6 +234,71 @@ void TestControls::comboReportsKeysAndSwallowsTab()
     QTest::keyClick(combo, Qt::Key_7);
     QCOMPARE(reports, (QList<QPair<int, int>>{{9, 1}, {9, 0}, {55, 1}, {55, 0}}));
     QVERIFY(combo->hasFocus());
+}
+
+void TestControls::heldTabReleaseReportedOnce_data()
+{
+    // What ends the wait for a press that would continue the hold.
+    QTest::addColumn<QString>("end");
+    // Reports and focus changes in turn; the report steps on to "next" as the window does.
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("the wait runs out") << "wait" << QStringList{"report", "focus next"};
+    QTest::newRow("a click on another control")
+        << "click" << QStringList{"report", "focus next", "focus other"};
+    QTest::newRow("another window activated") << "window" << QStringList{"focus none", "report"};
+    QTest::newRow("the window closed") << "close" << QStringList{"focus none", "report"};
+    QTest::newRow("the control deleted") << "delete" << QStringList{"focus none"};
+}
+
+void TestControls::heldTabReleaseReportedOnce()
+{
+    QFETCH(QString, end);
+    QFETCH(QStringList, log);
+    QScopedPointer<QWidget> window(shownWindow());
+    QPointer<ComboBox> combo = new ComboBox(window.data());
+    auto *next = new EditBox(window.data());
+    auto *other = new EditBox(window.data());
+    next->setObjectName("next");
+    other->setObjectName("other");
+    next->move(0, 40);
+    other->move(0, 80);
+    combo->addComboItem("alpha", QIcon());
+    QVERIFY(showAndActivate(window.data()));
+    combo->setFocus();
+
+    QStringList seen;
+    connect(combo, &ComboBox::keyEvent, this, [&](int vk, int down) {
+        if (vk != 9 || down)
+            return;
+        seen << "report";
+        setControlFocus(next);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+        seen << "focus " + (now ? now->objectName() : QStringLiteral("none"));
+    });
+    for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        e.setTimestamp(type == QEvent::KeyPress ? 100 : 900);
+        QApplication::sendEvent(window->windowHandle(), &e);
+    }
+    QVERIFY(seen.isEmpty());
+
+    QWidget another;
+    if (end == "click") {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+            other->mapTo(window.data(), other->rect().center()));
+    } else if (end == "window") {
+        another.setGeometry(400, 300, 100, 100);
+        QVERIFY(showAndActivate(&another));
+    } else if (end == "close") {
+        window->close();
+    } else if (end == "delete") {
+        delete combo;
+    }
+    QTRY_COMPARE(seen, log);
+    QTest::qWait(150);
+    QCOMPARE(seen, log);
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void TestControls::radioClickSemantics()

@@ -504,46 +504,86 @@ void TestEditBox::keyReports()
 
 void TestEditBox::heldKeyReportsOneRelease_data()
 {
-    // Events sent to the box: p press, r release, then the time stamp; * marks an auto-repeat.
+    // Events sent to the box: p Tab press, r Tab release, d the digit 7 pressed and released, then
+    // the time stamp; * marks an auto-repeat.
     QTest::addColumn<QString>("events");
-    // What is reported: 1 down, 0 up.
+    // What each event reports, in turn: 1 Tab down, 0 Tab up, d the digit down; - nothing.
     QTest::addColumn<QString>("reported");
+    // What is reported once the events are over, after waiting.
+    QTest::addColumn<QString>("later");
     QTest::newRow("auto-repeat") << "p0 r0* p0* r0"
-                                 << "1 1 0";
+                                 << "1 - 1 0"
+                                 << "";
     QTest::newRow("auto-repeat with time stamps") << "p100 r640* p640* r680* p680* r900"
-                                                  << "1 1 1 0";
-    QTest::newRow("repeat split into a release and press of one time stamp")
-        << "p100 r640 p640 r900"
-        << "1 0 1";
+                                                  << "1 - 1 - 1 -"
+                                                  << "0";
+    QTest::newRow("split repeat: no step until the final release") << "p100 r640 p640 r900"
+                                                                   << "1 - 1 -"
+                                                                   << "0";
     QTest::newRow("split twice, auto-repeat between") << "p100 r640 p640 r680* p680* r720 p720 r900"
-                                                      << "1 0 1 1 1";
+                                                      << "1 - 1 - 1 - 1 -"
+                                                      << "0";
+    QTest::newRow("split repeat, a digit typed during the hold") << "p100 r640 p640 d700 r900"
+                                                                 << "1 - 1 d -"
+                                                                 << "0";
+    QTest::newRow("split repeat, a digit at once after the final release")
+        << "p100 r640 p640 r900 d905"
+        << "1 - 1 - 0,d"
+        << "";
     QTest::newRow("a quick second press at the release's time stamp") << "p100 r130 p130 r160"
-                                                                      << "1 0 1 0";
+                                                                      << "1 0 1 0"
+                                                                      << "";
     QTest::newRow("a new press") << "p100 r640 p700 r900"
-                                 << "1 0 1 0";
-    QTest::newRow("a new press after a split hold") << "p100 r640 p640 r900 p1000 r1100"
-                                                    << "1 0 1 1 0";
+                                 << "1 - 0,1 -"
+                                 << "0";
+    QTest::newRow("a new press after a split hold") << "p100 r640 p640 r900 p1000 r1040"
+                                                    << "1 - 1 - 0,1 0"
+                                                    << "";
     QTest::newRow("no time stamps") << "p0 r0 p0 r0"
-                                    << "1 0 1 0";
+                                    << "1 0 1 0"
+                                    << "";
 }
 
 void TestEditBox::heldKeyReportsOneRelease()
 {
     QFETCH(QString, events);
     QFETCH(QString, reported);
-    QStringList reports;
+    QFETCH(QString, later);
+    QStringList current;
     connect(box_, &EditBox::keyEvent, this, [&](int vk, int down) {
-        QCOMPARE(vk, 9);
-        reports << QString::number(down);
+        if (vk == 9)
+            current << QString::number(down);
+        else if (down)
+            current << QStringLiteral("d");
     });
+    auto send = [this](QEvent::Type type, Qt::Key key, const QString &text, bool autoRepeat,
+                    quint64 time) {
+        QKeyEvent e(type, key, Qt::NoModifier, text, autoRepeat);
+        e.setTimestamp(time);
+        QApplication::sendEvent(box_, &e);
+    };
+    QStringList perEvent;
     for (const QString &event : events.split(' ')) {
         const bool autoRepeat = event.endsWith('*');
-        QKeyEvent e(event.startsWith('p') ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Tab,
-            Qt::NoModifier, QString(), autoRepeat);
-        e.setTimestamp(event.mid(1, event.size() - (autoRepeat ? 2 : 1)).toULongLong());
-        QApplication::sendEvent(box_, &e);
+        const quint64 time = event.mid(1, event.size() - (autoRepeat ? 2 : 1)).toULongLong();
+        current.clear();
+        if (event.startsWith('d')) {
+            send(QEvent::KeyPress, Qt::Key_7, QStringLiteral("7"), false, time);
+            send(QEvent::KeyRelease, Qt::Key_7, QStringLiteral("7"), false, time);
+        } else {
+            send(event.startsWith('p') ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Tab,
+                QString(), autoRepeat, time);
+        }
+        perEvent << (current.isEmpty() ? QStringLiteral("-") : current.join(','));
     }
-    QCOMPARE(reports.join(' '), reported);
+    QCOMPARE(perEvent.join(' '), reported);
+    current.clear();
+    if (later.isEmpty())
+        QTest::qWait(150);
+    else
+        QTRY_COMPARE(current.join(','), later);
+    QCOMPARE(current.join(','), later);
+    QCOMPARE(box_->text(), QString(events.contains('d') ? "7" : ""));
 }
 
 QTEST_MAIN(TestEditBox)

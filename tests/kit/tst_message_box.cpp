@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <cstdint>
@@ -304,6 +305,94 @@ private slots:
             qPrintable(QStringLiteral("text %1 wide").arg(textWidth)));
         // The text really takes that many lines at that width.
         QCOMPARE(needed / lineHeight, lines);
+    }
+
+    // A box is never wider than its screen's available width; a text that needs more wraps there.
+    void boxFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<bool>("wraps");
+        // 220 characters each: folders of ordinary length, and one name without a break.
+        const QString name = QStringLiteral("/号码导出结果.txt");
+        QString path = QStringLiteral("/home/zhangsan/下载");
+        while (path.size() < 220)
+            path += QStringLiteral("/phonegen_exports");
+        path = path.left(220 - name.size()) + name;
+        const QString unbroken = QStringLiteral("/tmp/") + QString(211, QLatin1Char('n')) + ".txt";
+        QCOMPARE(path.size(), 220);
+        QCOMPARE(unbroken.size(), 220);
+        const QString saved = QStringLiteral("文件保存成功，路径为：");
+        QTest::newRow("a 220-character path") << saved + path << 0 << false << true;
+        QTest::newRow("a 220-character name without a break")
+            << saved + unbroken << 0 << false << true;
+        QTest::newRow("a long path, owned") << saved + path << 0 << true << true;
+        QTest::newRow("a long path, minimum width") << saved + path << 300 << false << true;
+        QTest::newRow("a long path, fixed width wider than the screen")
+            << saved + path << -5000 << false << true;
+        QTest::newRow("a short path keeps its width")
+            << saved + QStringLiteral("/tmp/a.txt") << 0 << false << false;
+    }
+
+    void boxFitsTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, owned);
+        QFETCH(bool, wraps);
+        QWidget owner;
+        owner.setGeometry(100, 100, 441, 247);
+        if (owned) {
+            owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        }
+        QRect available;
+        QRect frame;
+        QRect labelRect;
+        QRect textRect;
+        QSize boxSize;
+        int oneLine = 0;
+        whenOpen<QDialog>([&](QDialog *box) {
+            available = box->screen()->availableGeometry();
+            frame = box->frameGeometry();
+            boxSize = box->size();
+            auto *label = box->findChild<QLabel *>();
+            labelRect = label->geometry();
+            oneLine = label->fontMetrics().lineSpacing();
+            // As the label lays its text out: what does not fit in the label is cut off.
+            textRect = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+            box->close();
+        });
+        kit::MessageBoxOptions options;
+        options.owner = owned ? &owner : nullptr;
+        options.width = width;
+
+        kit::kitMessageBox(kit::fromQString(text), 0, gbk("保存成功 :"), options);
+
+        const QString shown = QStringLiteral(
+            "box %1x%2 (frame %3 wide at %9) on %4 pixels, label %5x%6, text %7x%8")
+                                  .arg(boxSize.width())
+                                  .arg(boxSize.height())
+                                  .arg(frame.width())
+                                  .arg(available.width())
+                                  .arg(labelRect.width())
+                                  .arg(labelRect.height())
+                                  .arg(textRect.width())
+                                  .arg(textRect.height())
+                                  .arg(frame.left());
+        QVERIFY2(frame.left() >= available.left() && frame.right() <= available.right(),
+            qPrintable(shown));
+        QVERIFY2(QRect(QPoint(), boxSize).contains(labelRect), qPrintable(shown));
+        QVERIFY2(textRect.width() <= labelRect.width() && textRect.height() <= labelRect.height(),
+            qPrintable(shown));
+        if (wraps) {
+            QVERIFY2(textRect.height() >= 2 * oneLine, qPrintable(shown));
+        } else {
+            QVERIFY2(textRect.height() < 2 * oneLine, qPrintable(shown));
+            QVERIFY2(boxSize.width() < available.width() / 2, qPrintable(shown));
+        }
     }
 
     // The frame offers a title and the close button only; the box cannot be resized.
