@@ -3,7 +3,7 @@
 # runs them again with AddressSanitizer and UndefinedBehaviorSanitizer. Both runs have an X server
 # of their own (Xvfb) for the tests that need a real display.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd -- "$(dirname -- "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 
@@ -52,7 +52,18 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPHONEGEN_SANITIZE=ON -DPHONEGEN_BENCH=OFF
 cmake --build build-asan -j"$jobs"
+# The sanitizers split their options at blanks, colons and commas; a value in single or double
+# quotes is taken whole (without escapes), so the path goes in quotes that it does not hold.
+suppressions=$PWD/scripts/lsan.supp
+case $suppressions in
+  *\'*\"* | *\"*\'*)
+    echo "The sanitizers cannot be given a path that holds both kinds of quotes: $suppressions" >&2
+    exit 1
+    ;;
+  *\'*) quoted="\"$suppressions\"" ;;
+  *) quoted="'$suppressions'" ;;
+esac
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+LSAN_OPTIONS=suppressions=$quoted:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
