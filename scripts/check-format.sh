@@ -3,7 +3,7 @@
 # clang-format lay out some constructs differently, so the check runs only with the version the
 # code is formatted with; with another one it says so and passes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd -- "$(dirname -- "$0")/.."
 formatted_with=14
 
 found=$(clang-format --version)
@@ -12,7 +12,12 @@ if [[ $found =~ version\ ([0-9]+)\. ]] && [ "${BASH_REMATCH[1]}" != "$formatted_
   exit 0
 fi
 
-files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests bench fuzz -name '*.cpp' -o -name '*.h')
-[ -n "$files" ] || exit 0
-# shellcheck disable=SC2086
-clang-format --dry-run --Werror $files
+# Names as they are, one per NUL: blanks, non-ASCII letters and leading dashes included.
+files=()
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+else
+  mapfile -d '' files < <(find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0)
+fi
+[ ${#files[@]} -gt 0 ] || exit 0
+clang-format --dry-run --Werror -- "${files[@]}"

@@ -4,13 +4,16 @@
 # more than 10 seconds counts as a hang and is a finding.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target names, default all]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd -- "$(dirname -- "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=($(ls fuzz/corpus))
+  for corpus in fuzz/corpus/*/; do
+    corpus=${corpus%/}
+    targets+=("${corpus##*/}")
+  done
 fi
 
 # libFuzzer comes with the compiler's run-time libraries, named after its major version.
@@ -18,7 +21,7 @@ scripts/setup.sh clang
 clang_major=$(clang --version | sed -nE 's/.*clang version ([0-9]+)\..*/\1/p' | head -n 1)
 scripts/setup.sh "libclang-rt-$clang_major-dev"
 
-build=build-fuzz
+build="build-fuzz"
 cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \

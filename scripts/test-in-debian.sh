@@ -8,7 +8,7 @@ set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo "$0" "$@"
 fi
-cd "$(dirname "$0")/.."
+cd -- "$(dirname -- "$0")/.."
 release=${1:-trixie}
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
@@ -73,30 +73,77 @@ host_mirror() {
   } | grep -E '^https?://' | head -n 1 || true
 }
 
-root=$(mktemp -d "${TMPDIR:-/var/tmp}/phonegen-$release.XXXXXX")
+base=${TMPDIR:-/var/tmp}
+# debootstrap passes the root's path on to its tools unquoted.
+case $base in
+  *[[:space:]]*)
+    echo "debootstrap cannot make a root in a folder whose path holds a blank: $base. Set TMPDIR to another folder." >&2
+    exit 1
+    ;;
+esac
+root=$(mktemp -d -- "$base/phonegen-$release.XXXXXX")
 # The root of a system: every user reaches its files (the tests act as user 65534 too).
 chmod 755 "$root"
 
-# Everything mounted below the root, deepest first.
+# Everything mounted below the root, deepest first, one a line. The kernel writes a blank, a tab,
+# a line feed and a backslash in a mount point as an octal escape.
 mounts_below_root() {
-  awk -v r="$root/" 'index($5, r) == 1 { print $5 }' /proc/self/mountinfo | sort -r
+  ROOT="$root/" awk '
+    function unescape(s,   out, i) {
+      out = ""
+      while ((i = index(s, "\\")) > 0) {
+        out = out substr(s, 1, i - 1) sprintf("%c", substr(s, i + 1, 1) * 64 + substr(s, i + 2, 1) * 8 + substr(s, i + 3, 1))
+        s = substr(s, i + 4)
+      }
+      return out s
+    }
+    { m = unescape($5) }
+    index(m, ENVIRON["ROOT"]) == 1 { print m }' /proc/self/mountinfo | sort -r
 }
 
-# Processes whose root directory is the Debian root.
+# Processes whose root directory is the Debian root (its path holds no blank, see above).
 processes_in_root() {
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
-  done
-  return 0
+  find /proc -mindepth 2 -maxdepth 2 -name root -type l -printf '%h\t%l\n' 2>/dev/null |
+    ROOT=$root awk -F '\t' '$2 == ENVIRON["ROOT"] { sub(/^\/proc\//, "", $1); print $1 }' || true
 }
 
-# The step running in the background (see run); empty between steps.
+# Whether any process of the given process group is still running (zombies, which only wait to be
+# reaped, left out).
+group_running() {
+  local stat line state pgrp
+  for stat in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$stat" || continue
+    # Past the command name, which may hold blanks and parentheses: state, parent, group.
+    read -r state _ pgrp _ <<<"${line##*) }"
+    [ "$pgrp" = "$1" ] && [ "$state" != Z ] && return 0
+  done
+  return 1
+}
+
+# The step running in the background (see run); empty between steps. Each step is a session and a
+# process group of its own, so that one signal reaches all of its processes (downloads, dpkg,
+# chroot, the tests) at once; started from a shell without job control, setsid does not fork, so
+# the group's number is the step's.
 child=""
 run() {
-  "$@" &
+  setsid "$@" </dev/null &
   child=$!
   wait "$child"
+  child=""
+}
+
+# Ends the running step's whole process group: TERM, then KILL for what is left after 3 seconds.
+# (A process stuck in the kernel may outlive even that; the wait ends after 10 seconds.)
+stop_step() {
+  local tenths
+  [ -n "$child" ] || return 0
+  kill -s TERM -- "-$child" 2>/dev/null || true
+  for tenths in {1..100}; do
+    group_running "$child" || break
+    [ "$tenths" -ne 30 ] || kill -s KILL -- "-$child" 2>/dev/null || true
+    sleep 0.1
+  done
+  wait "$child" 2>/dev/null || true
   child=""
 }
 
@@ -106,22 +153,20 @@ cleanup() {
   # the cleanup short.
   trap - EXIT
   trap '' INT TERM HUP
-  if [ -n "$child" ]; then
-    kill "$child" 2>/dev/null || true
-    wait "$child" 2>/dev/null || true
-  fi
-  for round in 1 2 3 4 5; do
+  stop_step
+  # Whatever still runs inside the root, having left the step's group: TERM, KILL after 2 seconds.
+  for round in {1..30}; do
     pids=$(processes_in_root)
     [ -n "$pids" ] || break
     signal=TERM
-    [ "$round" -lt 3 ] || signal=KILL
+    [ "$round" -le 20 ] || signal=KILL
     # shellcheck disable=SC2086
     kill -s "$signal" $pids 2>/dev/null || true
-    sleep 1
+    sleep 0.1
   done
-  for m in $(mounts_below_root); do
-    umount "$m" 2>/dev/null || umount -l "$m" || true
-  done
+  while IFS= read -r m; do
+    umount -- "$m" 2>/dev/null || umount -l -- "$m" || true
+  done < <(mounts_below_root)
   if [ -n "$(mounts_below_root)" ]; then
     echo "Still mounted below $root; left in place." >&2
   else

@@ -71,6 +71,8 @@ void TestEditBox::init()
     box_->setGeometry(10, 10, 120, 24);
     other_->setGeometry(10, 40, 120, 24);
     window_->show();
+    // Where no window manager runs (a bare X server), nothing else activates the window.
+    window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_));
     box_->setFocus();
     QVERIFY(box_->hasFocus());
@@ -315,7 +317,7 @@ void TestEditBox::otherPasteRoutesRefused()
         QClipboard *clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection())
             QSKIP("This platform has no selection clipboard, so a middle click pastes nothing "
-                  "anyway; run under X11 to check this row.");
+                  "anyway; the test tst_kit_edit_box_x11 checks this row on X11.");
         clipboard->setText(QStringLiteral("34"), QClipboard::Selection);
         QTest::mouseClick(box_, Qt::MiddleButton, Qt::NoModifier, at);
     }
