@@ -1,5 +1,5 @@
 // Starts the program as told by its argument and ends it fatally. An exit routine that ran would
-// print a marker.
+// print a marker, and a fatal box that is shown prints "fatal box <window id>".
 //   load           a window description that cannot be loaded
 //   out-of-memory  config.ini asks for 2000000000 numbers in random mode, the address space is
 //                  limited once the window is shown, and Start is clicked (not watched)
@@ -12,6 +12,7 @@
 #include "support/address_limit.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,6 +37,23 @@ void startHugeRun()
     });
 }
 
+// Tells the native window of the fatal box once it is shown, so that another X client can destroy
+// it.
+void tellFatalBox()
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        std::printf("fatal box %llu\n", static_cast<unsigned long long>(box->winId()));
+        std::fflush(stdout);
+    });
+    poll->start();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -45,6 +63,7 @@ int main(int argc, char *argv[])
         return 2;
     const QByteArray mode = argv[1];
     registerExitRoutine([] { std::puts("exit routine ran"); });
+    tellFatalBox();
     QString description = QStringLiteral(":/mainwindow.ui");
     if (mode == "load")
         description = QStringLiteral(":/no-such-window.ui");

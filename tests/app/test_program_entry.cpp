@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 #include <array>
 #include <cstdint>
@@ -81,6 +82,19 @@ struct StopGuard {
     QTimer timer;
     bool fired = false;
 };
+
+// Destroys a window through a connection of its own to the X server, as another program would.
+bool destroyWindowAsAnotherClient(std::uint32_t window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool connected = !xcb_connection_has_error(connection);
+    if (connected) {
+        xcb_destroy_window(connection, window);
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+    return connected;
+}
 
 } // namespace
 
@@ -223,6 +237,49 @@ private slots:
                      QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
             qPrintable(end.standardError));
         QVERIFY(!end.standardOutput.contains("exit routine ran"));
+    }
+
+    // Another X client (xdotool windowclose, a session manager) destroys the fatal box's window:
+    // the box counts as its OK, and the program ends with -1 instead of running on for good.
+    void fatalBoxDestroyedByAnotherProgramEnds()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (DISPLAY): the fatal box is shown on a windowing platform "
+                  "only, and another X client destroys its window");
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(FATAL_PROBE), {QStringLiteral("load")});
+        const QRegularExpression boxLine(QStringLiteral("fatal box (\\d+)\n"));
+        QByteArray output;
+        std::uint32_t box = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!box && probe.state() != QProcess::NotRunning && !waited.hasExpired(60000)) {
+            probe.waitForReadyRead(1000);
+            output += probe.readAllStandardOutput();
+            const QRegularExpressionMatch match = boxLine.match(QString::fromLatin1(output));
+            if (match.hasMatch())
+                box = match.captured(1).toUInt();
+        }
+        const bool destroyed = box && destroyWindowAsAnotherClient(box);
+        const bool ended = probe.waitForFinished(30000);
+        if (!ended) {
+            probe.kill();
+            probe.waitForFinished();
+        }
+        const QString standardError = QString::fromUtf8(probe.readAllStandardError());
+        output += probe.readAllStandardOutput();
+        QVERIFY2(box, qPrintable(standardError));
+        QVERIFY(destroyed);
+        QVERIFY2(ended, "the program runs on after its fatal box was destroyed");
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 255);
+        QVERIFY2(standardError.contains(
+                     QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
+            qPrintable(standardError));
+        QVERIFY(!output.contains("exit routine ran"));
     }
 
     void runOutOfMemoryIsFatal_data() { allocators::addRows(); }
