@@ -282,6 +282,25 @@ private slots:
         QVERIFY(!output.contains("exit routine ran"));
     }
 
+    // Painting waits for pieces of its work given to the global thread pool; a pool thread that
+    // cannot be started (no address space left for its stack) would leave a piece undone and the
+    // program waiting for good.
+    void threadsThatCannotStartHangNothing()
+    {
+        const ProbeEnd atStart = runFatalProbe("no-thread");
+        QVERIFY2(atStart.exitCode == 255, qPrintable(atStart.standardError));
+        QVERIFY2(QRegularExpression(
+                     QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 \\d+ 字节内存失败!\r\n$"))
+                     .match(atStart.standardError)
+                     .hasMatch(),
+            qPrintable(atStart.standardError));
+        QVERIFY(!atStart.standardOutput.contains("exit routine ran"));
+
+        const ProbeEnd onceShown = runFatalProbe("no-new-thread");
+        QVERIFY2(onceShown.exitCode == 0, qPrintable(onceShown.standardError));
+        QVERIFY(onceShown.standardOutput.contains("painted"));
+    }
+
     void runOutOfMemoryIsFatal_data() { allocators::addRows(); }
 
     // The run's result list outgrows a limited address space.
