@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <pthread.h>
 
@@ -90,7 +91,8 @@ void tellFatalBox()
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        // Exposed: the window exists for the X server, not only in the requests still to be sent.
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
         poll->stop();
         std::printf("fatal box %llu\n", static_cast<unsigned long long>(box->winId()));

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -84,16 +85,20 @@ struct StopGuard {
 };
 
 // Destroys a window through a connection of its own to the X server, as another program would.
+// Waits for the server's answer: requests that are merely sent before the connection closes may
+// be dropped.
 bool destroyWindowAsAnotherClient(std::uint32_t window)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool connected = !xcb_connection_has_error(connection);
-    if (connected) {
-        xcb_destroy_window(connection, window);
-        xcb_flush(connection);
+    bool destroyed = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_generic_error_t *error
+            = xcb_request_check(connection, xcb_destroy_window_checked(connection, window));
+        destroyed = !error;
+        std::free(error);
     }
     xcb_disconnect(connection);
-    return connected;
+    return destroyed;
 }
 
 } // namespace
@@ -273,7 +278,9 @@ private slots:
         output += probe.readAllStandardOutput();
         QVERIFY2(box, qPrintable(standardError));
         QVERIFY(destroyed);
-        QVERIFY2(ended, "the program runs on after its fatal box was destroyed");
+        QVERIFY2(ended,
+            qPrintable(QStringLiteral("the program runs on after its fatal box was destroyed\n")
+                + standardError));
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 255);
         QVERIFY2(standardError.contains(
