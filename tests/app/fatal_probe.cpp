@@ -87,7 +87,7 @@ void paintWithoutNewThreads()
 // it.
 void tellFatalBox()
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
