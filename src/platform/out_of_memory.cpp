@@ -2,6 +2,8 @@
 
 #include "platform/fatal.h"
 
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -13,6 +15,9 @@ namespace {
 // Enough for the fatal message box of the window toolkit, counted against an address-space
 // limit and the commit limit, but never touched, so it costs no physical memory.
 constexpr std::size_t kReserveBytes = 32u << 20;
+
+// Qt's threads (X events, D-Bus, painting, the file dialog's folder reader) need far less.
+constexpr std::size_t kThreadStackBytes = 1u << 20;
 
 std::atomic<void *> reserve{nullptr};
 std::terminate_handler previousTerminate = nullptr;
@@ -54,4 +59,17 @@ void releaseEmergencyReserve()
 {
     if (void *block = reserve.exchange(nullptr))
         ::munmap(block, kReserveBytes);
+}
+
+void limitAddressSpaceReserves()
+{
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) != 0)
+        return;
+    std::size_t stackBytes = 0;
+    if (::pthread_attr_getstacksize(&attributes, &stackBytes) == 0 && stackBytes > kThreadStackBytes
+        && ::pthread_attr_setstacksize(&attributes, kThreadStackBytes) == 0)
+        ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
 }

@@ -26,10 +26,12 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -82,6 +84,23 @@ struct StopGuard {
     QTimer timer;
     bool fired = false;
 };
+
+// Destroys a window through a connection of its own to the X server, as another program would.
+// Waits for the server's answer: requests that are merely sent before the connection closes may
+// be dropped.
+bool destroyWindowAsAnotherClient(std::uint32_t window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    bool destroyed = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_generic_error_t *error
+            = xcb_request_check(connection, xcb_destroy_window_checked(connection, window));
+        destroyed = !error;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return destroyed;
+}
 
 } // namespace
 
@@ -239,6 +258,70 @@ private slots:
                      QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
             qPrintable(end.standardError));
         QVERIFY(!end.standardOutput.contains("exit routine ran"));
+    }
+
+    // Another X client (xdotool windowclose, a session manager) destroys the fatal box's window:
+    // the box counts as its OK, and the program ends with -1 instead of running on for good.
+    void fatalBoxDestroyedByAnotherProgramEnds()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (DISPLAY): the fatal box is shown on a windowing platform "
+                  "only, and another X client destroys its window");
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(FATAL_PROBE), {QStringLiteral("load")});
+        const QRegularExpression boxLine(QStringLiteral("fatal box (\\d+)\n"));
+        QByteArray output;
+        std::uint32_t box = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!box && probe.state() != QProcess::NotRunning && !waited.hasExpired(60000)) {
+            probe.waitForReadyRead(1000);
+            output += probe.readAllStandardOutput();
+            const QRegularExpressionMatch match = boxLine.match(QString::fromLatin1(output));
+            if (match.hasMatch())
+                box = match.captured(1).toUInt();
+        }
+        const bool destroyed = box && destroyWindowAsAnotherClient(box);
+        const bool ended = probe.waitForFinished(30000);
+        if (!ended) {
+            probe.kill();
+            probe.waitForFinished();
+        }
+        const QString standardError = QString::fromUtf8(probe.readAllStandardError());
+        output += probe.readAllStandardOutput();
+        QVERIFY2(box, qPrintable(standardError));
+        QVERIFY(destroyed);
+        QVERIFY2(ended,
+            qPrintable(QStringLiteral("the program runs on after its fatal box was destroyed\n")
+                + standardError));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 255);
+        QVERIFY2(standardError.contains(
+                     QString::fromUtf8("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n")),
+            qPrintable(standardError));
+        QVERIFY(!output.contains("exit routine ran"));
+    }
+
+    // Painting waits for pieces of its work given to the global thread pool; a pool thread that
+    // cannot be started (no address space left for its stack) would leave a piece undone and the
+    // program waiting for good.
+    void threadsThatCannotStartHangNothing()
+    {
+        const ProbeEnd atStart = runFatalProbe("no-thread");
+        QVERIFY2(atStart.exitCode == 255, qPrintable(atStart.standardError));
+        QVERIFY2(QRegularExpression(
+                     QString::fromUtf8("运行时出错!\r\n\r\n错误信息：分配 \\d+ 字节内存失败!\r\n$"))
+                     .match(atStart.standardError)
+                     .hasMatch(),
+            qPrintable(atStart.standardError));
+        QVERIFY(!atStart.standardOutput.contains("exit routine ran"));
+
+        const ProbeEnd onceShown = runFatalProbe("no-new-thread");
+        QVERIFY2(onceShown.exitCode == 0, qPrintable(onceShown.standardError));
+        QVERIFY(onceShown.standardOutput.contains("painted"));
     }
 
     void runOutOfMemoryIsFatal_data() { allocators::addRows(); }
