@@ -1,13 +1,12 @@
 #include "app/program_entry.h"
 #include "platform/exit_list.h"
-#include "platform/out_of_memory.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     // Before the toolkit starts its threads.
-    limitAddressSpaceReserves();
+    prepareToolkit();
     // The program reads no command line, and the toolkit is given none either: its own options
     // (-reverse, -style, -stylesheet, ...) would change the window. Its environment variables
     // still count.

@@ -97,6 +97,15 @@ void initRuntime()
 
 } // namespace
 
+void prepareToolkit()
+{
+    limitAddressSpaceReserves();
+    // Newer toolkits paint large areas and convert images in pieces on a thread pool of their
+    // own, whose threads cannot be started here beforehand; without it they paint on the UI thread
+    // alone, which cannot wait for a thread that failed to start. Older ones ignore the variable.
+    qputenv("QT_NO_GUI_THREADPOOL", "1");
+}
+
 int programEntry(const QString &windowDescription)
 {
     initRuntime();

@@ -105,6 +105,7 @@ void tellFatalBox()
 
 int main(int argc, char *argv[])
 {
+    prepareToolkit();
     QApplication application(argc, argv);
     if (argc != 2)
         return 2;
