@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  fonts-wqy-microhei clang-format libjemalloc2 xvfb xauth)
+  fonts-wqy-microhei clang-format libjemalloc2 xvfb xauth libxcb1-dev)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
