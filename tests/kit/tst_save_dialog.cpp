@@ -201,9 +201,8 @@ private slots:
 
     void realDialogAsksBeforeReplacing()
     {
-        QFile existing(dir_.filePath("exists.txt"));
-        QVERIFY(existing.open(QIODevice::WriteOnly));
-        existing.close();
+        const QString existing = dir_.filePath("exists.txt");
+        QVERIFY(QFile(existing).open(QIODevice::WriteOnly));
         kit::SaveFileDialog dialog;
         setUpForExport(dialog);
         bool asked = false;
@@ -219,15 +218,14 @@ private slots:
         QVERIFY(dialog.showFileDialog(nullptr));
 
         QVERIFY(asked);
-        QCOMPARE(dialog.dialogFileName(), programPath(existing.fileName()));
+        QCOMPARE(dialog.dialogFileName(), programPath(existing));
     }
 
     // Qt's own texts of the dialog, its buttons and its replace prompt are Chinese.
     void realDialogSpeaksChinese()
     {
-        QFile existing(dir_.filePath("exists.txt"));
-        QVERIFY(existing.open(QIODevice::WriteOnly));
-        existing.close();
+        const QString existing = dir_.filePath("exists.txt");
+        QVERIFY(QFile(existing).open(QIODevice::WriteOnly));
         kit::SaveFileDialog dialog;
         setUpForExport(dialog);
         QString title;
@@ -262,9 +260,8 @@ private slots:
     // Should a window ignore it, a late answer that confirms shows up as a failure.
     void destroyedByAnotherProgramCountsAsClosed()
     {
-        QFile existing(dir_.filePath("exists.txt"));
-        QVERIFY(existing.open(QIODevice::WriteOnly));
-        existing.close();
+        const QString existing = dir_.filePath("exists.txt");
+        QVERIFY(QFile(existing).open(QIODevice::WriteOnly));
         kit::SaveFileDialog dialog;
         setUpForExport(dialog);
         bool stillOpenAfterQuestion = false;
